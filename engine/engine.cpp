@@ -1,0 +1,133 @@
+#include "engine.h"
+
+#include <exception>
+
+namespace engine {
+
+namespace {
+
+// Everything under the finger, topmost first; a group comes after the children that were hit.
+void collectHits(const std::shared_ptr<DisplayObject>& object, Point p, double alpha,
+                 std::vector<std::shared_ptr<DisplayObject>>& hits) {
+    if (!object->visible) return;
+    alpha *= object->alpha;
+    if (object->kind() == Kind::Group) {
+        const auto children = static_cast<const Group&>(*object).children();
+        const size_t before = hits.size();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) collectHits(*it, p, alpha, hits);
+        if (hits.size() > before) hits.push_back(object);
+        return;
+    }
+    // Native fields take their touches themselves, above the canvas.
+    if (object->kind() == Kind::TextField) return;
+    if ((alpha > 0 || object->hitTestable) && object->contentBounds().contains(p)) hits.push_back(object);
+}
+
+}  // namespace
+
+Engine::Engine(Platform& platform, Size content)
+    : platform_(platform),
+      content_(content),
+      stage_(Group::make()),
+      sceneLayer_(newGroup(*stage_)),
+      overlay_(newGroup(*stage_)),
+      scenes_(*this, *sceneLayer_) {
+    TextMetrics::install(&platform_);
+    platform_.attach(*this);
+    auto guard = [this](const std::function<void()>& fn) { dispatch(fn); };
+    timers_.setGuard(guard);
+    tweens_.setGuard(guard);
+}
+
+Engine::~Engine() {
+    if (TextMetrics::current() == &platform_) TextMetrics::install(nullptr);
+}
+
+void Engine::frame(double nowMs) {
+    now_ = nowMs;
+    dispatch([&] { scenes_.run(nowMs); });
+    timers_.run(nowMs);
+    tweens_.run(nowMs);
+}
+
+std::optional<double> Engine::nextFrameDue() const {
+    if (scenes_.busy() || !tweens_.empty()) return now_;
+    return timers_.nextDue();
+}
+
+void Engine::touch(TouchEvent event) {
+    if (scenes_.busy()) {
+        focus_.clear();
+        return;
+    }
+    dispatch([&] { deliverTouch(event); });
+}
+
+void Engine::deliverTouch(TouchEvent event) {
+    const bool last = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
+    if (event.phase != TouchPhase::Began) {
+        auto focused = focus_.count(event.id) ? focus_[event.id].lock() : nullptr;
+        if (last) focus_.erase(event.id);
+        if (focused) {
+            offer(*focused, event);
+            return;
+        }
+    }
+    std::vector<std::shared_ptr<DisplayObject>> hits;
+    collectHits(stage_, {event.x, event.y}, 1, hits);
+    for (const auto& object : hits) {
+        if (object->removed()) continue;
+        if (offer(*object, event)) {
+            if (event.phase == TouchPhase::Began) focus_[event.id] = Weak<DisplayObject>(object);
+            return;
+        }
+    }
+}
+
+bool Engine::offer(DisplayObject& object, TouchEvent event) {
+    auto keep = object.shared_from_this();
+    event.target = &object;
+    // A listener may add listeners or remove the object; walk a copy.
+    const auto listeners = object.touchListeners();
+    for (const auto& listener : listeners) {
+        if (listener(event)) return true;
+    }
+    return false;
+}
+
+bool Engine::key(const KeyEvent& event) {
+    bool handled = false;
+    dispatch([&] {
+        if (keyHandler_) handled = keyHandler_(event);
+    });
+    return handled;
+}
+
+void Engine::systemEvent(SystemEvent event) {
+    dispatch([&] {
+        if (systemHandler_) systemHandler_(event);
+    });
+}
+
+void Engine::dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        reportError(error.what());
+    } catch (...) {
+        reportError("unknown error");
+    }
+}
+
+void Engine::reportError(const std::string& message) {
+    try {
+        if (errorHandler_) {
+            errorHandler_(message);
+            return;
+        }
+    } catch (...) {
+    }
+    platform_.log("unhandled error: " + message);
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "platform.h"
+
+#include <system_error>
+
+namespace engine {
+
+std::vector<FolderEntry> Platform::listFolder(Folder folder) const {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folderPath(folder), error)) {
+        std::error_code kindError;
+        entries.push_back({entry.path().filename().string(), entry.is_directory(kindError)});
+    }
+    return entries;
+}
+
+std::string Platform::removeFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::remove(file, error) && !error) return "no such file";
+    return error ? error.message() : "";
+}
+
+std::string Platform::renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return error ? error.message() : "";
+}
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+// The platform interface: everything native that the engine and the app reach. The Qt platform
+// (a phone-shaped window) and the fake platform of the tests implement it; the app sees nothing
+// else of them.
+//
+// Dos and don'ts:
+// - Every completion (request, download, alert choice, push event) is delivered later, on the
+//   engine's one event thread, through Engine::dispatch; never from inside the call that
+//   started it and never from another thread.
+// - A completion may arrive after the screen that asked for it is gone: callers capture only
+//   weak handles (see display.h).
+// - Nothing here turns certificate checks off.
+#pragma once
+
+#include "display.h"
+#include "json.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+enum class Folder { Package, Documents, Caches };
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+struct DeviceInfo {
+    std::string identifier;
+    std::string platformName;  // lower case: "android", "ios"
+    std::string systemName;    // the operating system as it names itself, e.g. "Android", "Mac OS X"
+    int pixelWidth = 1080;     // physical screen, portrait
+    int pixelHeight = 1920;
+    double statusBarHeight = 20;  // content points
+    bool simulator = false;
+};
+
+struct AlertSpec {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+};
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+};
+
+// A file sent as the one part of a multipart/form-data body.
+struct UploadFile {
+    std::string fieldName;
+    std::string fileName;
+    std::string contentType;
+    std::filesystem::path path;
+};
+
+struct HttpRequest {
+    std::string method = "POST";
+    std::string url;
+    std::vector<HttpHeader> headers;
+    std::string body;
+    std::optional<int> timeoutMs;      // the platform's default when unset
+    std::optional<UploadFile> upload;  // replaces body with a multipart form
+};
+
+struct HttpProgress {
+    std::int64_t sent = 0;
+    std::int64_t total = 0;  // 0 or less: not known
+};
+
+struct HttpResponse {
+    bool completed = false;  // false: no connection, time-out, TLS failure...
+    std::string error;       // why it did not complete
+    int status = 0;
+    bool hasBody = false;
+    std::string body;
+};
+
+struct DownloadEvent {
+    enum class Phase { Began, Progress, Ended };
+    Phase phase = Phase::Ended;
+    bool isError = false;
+    std::string fileName;  // in the caches folder
+};
+
+struct PushConfig {
+    std::string appId;
+    std::string sender;
+};
+
+// A notification's message and its additional data, when it carries any.
+using NotificationHandler = std::function<void(const std::string& message, const std::optional<Json>& data)>;
+// The device's identifier at the push service, and its push token when known.
+using PushIdHandler = std::function<void(const std::string& playerId, const std::optional<std::string>& pushToken)>;
+
+struct SecretRead {
+    bool ok = false;  // false: the protected storage could not be read
+    std::optional<std::string> value;
+};
+
+class Platform : public TextMetrics {
+public:
+    // The engine that completions go to; set once, before anything is started.
+    void attach(Engine& engine) { engine_ = &engine; }
+    Engine& engine() const { return *engine_; }
+
+    virtual DeviceInfo device() const = 0;
+    virtual void log(std::string_view line) = 0;
+
+    // Folders. The default file operations work on the real file system.
+    virtual std::filesystem::path folderPath(Folder folder) const = 0;
+    std::filesystem::path pathFor(std::string_view name, Folder folder) const { return folderPath(folder) / name; }
+    virtual std::vector<FolderEntry> listFolder(Folder folder) const;
+    // Empty on success, otherwise why the file could not be removed.
+    virtual std::string removeFile(const std::filesystem::path& file);
+    virtual std::string renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Native user interface.
+    virtual void showAlert(AlertSpec alert, std::function<void(int index)> chosen) = 0;
+    virtual void setActivityIndicator(bool shown) = 0;
+    virtual void setStatusBarTranslucent() = 0;
+    virtual void openUrl(const std::string& url) = 0;
+
+    // Network. `progress` may be empty; `done` is called exactly once.
+    virtual void request(HttpRequest request, std::function<void(const HttpProgress&)> progress,
+                         std::function<void(const HttpResponse&)> done) = 0;
+    // GET url into the named file of the caches folder; the listener gets every phase.
+    virtual void download(const std::string& url, const std::string& fileName,
+                          std::function<void(const DownloadEvent&)> listener) = 0;
+
+    // Protected storage of the one secret kept on the phone.
+    virtual SecretRead readSecret(const std::string& key) = 0;
+    virtual bool writeSecret(const std::string& key, const std::string& value) = 0;
+    virtual bool deleteSecret(const std::string& key) = 0;
+
+    virtual void initPush(PushConfig config, NotificationHandler onNotification, PushIdHandler onId) = 0;
+
+    // Ends the app after the current event.
+    virtual void exitApp() = 0;
+
+protected:
+    ~Platform() override = default;
+
+private:
+    Engine* engine_ = nullptr;
+};
+
+}  // namespace engine

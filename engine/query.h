@@ -1,0 +1,24 @@
+// Finding what is on screen: shown texts and native fields. The test kit and the Qt tour driver
+// both look things up this way, so a tour step and a test mean the same by "shown".
+#pragma once
+
+#include "display.h"
+#include "text_field.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// True when the object and all its ancestors are visible, its effective alpha is above 0, it is
+// still in the tree, and its bounds meet the content area.
+bool isShown(const DisplayObject& object, Size content);
+
+// Shown texts whose whole text equals `text`, topmost first.
+std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content);
+
+// Shown native fields in screen order: top to bottom, then left to right.
+std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content);
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "text_field.h"
+
+namespace engine {
+
+std::shared_ptr<TextField> TextField::make(double width, double height, bool multiline) {
+    auto field = std::shared_ptr<TextField>(new TextField(multiline));
+    field->width = width;
+    field->height = height;
+    return field;
+}
+
+void TextField::setTextFromUser(std::string text) {
+    if (removed()) return;
+    text_ = std::move(text);
+    fire(InputPhase::Editing);
+}
+
+void TextField::beginEditingFromUser() {
+    if (removed()) return;
+    focused_ = true;
+    fire(InputPhase::Began);
+}
+
+void TextField::endEditingFromUser(bool submitted) {
+    if (removed()) return;
+    if (submitted) fire(InputPhase::Submitted);
+    focused_ = false;
+    fire(InputPhase::Ended);
+}
+
+void TextField::fire(InputPhase phase) {
+    // The listener may remove this field; keep it alive until the call returns.
+    auto keep = shared_from_this();
+    if (listener_) listener_(*this, phase);
+}
+
+std::shared_ptr<TextField> newTextField(Group& parent, double x, double y, double width, double height) {
+    auto field = TextField::make(width, height);
+    field->x = x;
+    field->y = y;
+    parent.insert(field);
+    return field;
+}
+
+void collectTextFields(const Group& root, std::vector<std::shared_ptr<TextField>>& out) {
+    for (const auto& child : root.children()) {
+        if (child->kind() == Kind::TextField)
+            out.push_back(std::static_pointer_cast<TextField>(child));
+        else if (child->kind() == Kind::Group)
+            collectTextFields(static_cast<const Group&>(*child), out);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// Touches: the platform reports each finger's phases in content points; the engine hit-tests
+// from the top of the tree down and offers the touch to each object under the finger (a group
+// after its children) until a listener consumes it. The object that consumed "began" holds the
+// touch's focus: its later phases go to it alone, wherever the finger moves. While a scene
+// transition runs, touches are ignored.
+#pragma once
+
+#include "geometry.h"
+
+namespace engine {
+
+class DisplayObject;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+struct TouchEvent {
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;           // one finger's touch, from began to ended
+    double x = 0, y = 0;  // content points
+    double xStart = 0, yStart = 0;
+    DisplayObject* target = nullptr;  // the object whose listener is being called
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#include "tweens.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+double ease(Easing easing, double t) {
+    switch (easing) {
+        case Easing::Linear: return t;
+        case Easing::OutQuad: return t * (2 - t);
+        case Easing::InOutQuad: return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    }
+    return t;
+}
+
+}  // namespace
+
+TweenId Tweens::to(const std::shared_ptr<DisplayObject>& object, TweenSpec spec) {
+    const TweenId id = nextId_++;
+    tweens_.push_back(Tween{id, Weak<DisplayObject>(object), object.get(), now_, std::move(spec), false, false, {}});
+    return id;
+}
+
+void Tweens::cancel(TweenId id) {
+    std::erase_if(tweens_, [id](const Tween& t) { return t.id == id; });
+}
+
+void Tweens::cancelAll(const DisplayObject& object) {
+    std::erase_if(tweens_, [&](const Tween& t) { return t.address == &object; });
+}
+
+void Tweens::run(double nowMs) {
+    now_ = nowMs;
+    std::vector<std::function<void()>> completed;
+    // onComplete handlers run after the sweep, so they may start or cancel tweens.
+    for (auto& tween : tweens_) {
+        auto object = tween.object.lock();
+        if (!object) continue;
+        const double elapsed = nowMs - tween.start - tween.spec.delay;
+        if (elapsed < 0) continue;
+        if (!tween.begun) {
+            // Start values are taken when the tween begins, after its delay.
+            tween.begun = true;
+            const auto channel = [&](double DisplayObject::*field, const std::optional<double>& target) {
+                if (target) tween.channels.push_back({field, (*object).*field, *target});
+            };
+            channel(&DisplayObject::x, tween.spec.x);
+            channel(&DisplayObject::y, tween.spec.y);
+            channel(&DisplayObject::alpha, tween.spec.alpha);
+            channel(&DisplayObject::xScale, tween.spec.xScale);
+            channel(&DisplayObject::yScale, tween.spec.yScale);
+        }
+        const double t = tween.spec.time <= 0 ? 1 : std::min(1.0, elapsed / tween.spec.time);
+        const double k = ease(tween.spec.easing, t);
+        for (const auto& c : tween.channels) (*object).*(c.field) = c.from + (c.to - c.from) * k;
+        if (t >= 1) {
+            tween.done = true;
+            if (tween.spec.onComplete) completed.push_back(std::move(tween.spec.onComplete));
+        }
+    }
+    std::erase_if(tweens_, [](const Tween& t) { return t.done || t.object.expired(); });
+    for (auto& fn : completed) guard_ ? guard_(fn) : fn();
+}
+
+}  // namespace engine
