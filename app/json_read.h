@@ -1,0 +1,30 @@
+// Reading values that the service sends: a field may come as text or as number, or be missing.
+// These never throw; a missing or unusable value reads as the fallback.
+#pragma once
+
+#include "engine/json.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvani::json {
+
+using engine::Json;
+
+// The field of an object, or null when `object` is no object or lacks it.
+const Json& field(const Json& object, std::string_view key);
+// Text of a text or number value ("12", 12 and 12.0 give "12"; 12.5 gives "12.5").
+std::optional<std::string> text(const Json& value);
+std::string text(const Json& object, std::string_view key, std::string fallback = "");
+// Number of a number or numeric text value.
+std::optional<double> number(const Json& value);
+double number(const Json& object, std::string_view key, double fallback);
+
+// The reply's returnCode as text ("" when missing), and its returnMessage.
+std::string returnCode(const std::optional<Json>& reply);
+std::string returnMessage(const std::optional<Json>& reply);
+// The fail table handed to a callback after a transport failure.
+bool isFailTable(const std::optional<Json>& reply);
+
+}  // namespace orvani::json

@@ -1,0 +1,20 @@
+// Files of the app's folders: the caches folder that each launch empties, and tests for files.
+#pragma once
+
+#include "engine/platform.h"
+
+#include <optional>
+#include <string>
+
+namespace orvani::lib_util {
+
+// Deletes every file directly in the caches folder, logging "<name> removed" or
+// "Error removing file: <name>:<reason>" and going on; folders and their contents stay.
+void deleteAllFile(engine::Platform& platform);
+
+// True when the named file in the folder (the package when none is given) can be opened for
+// reading.
+bool fileExists(const engine::Platform& platform, const std::string& name,
+                std::optional<engine::Folder> folder = std::nullopt);
+
+}  // namespace orvani::lib_util

@@ -1,0 +1,107 @@
+#include "main.h"
+
+#include "app.h"
+#include "build_settings.h"
+#include "json_read.h"
+#include "lib_util/files.h"
+#include "view/home.h"
+#include "view/login.h"
+#include "view/splash.h"
+
+namespace orvani {
+
+void AppDeleter::operator()(App* app) const { delete app; }
+
+namespace {
+
+// The push service as the app names it in the title of a notification without extra data.
+constexpr const char* kPushServiceName = "Push";
+
+void registerScenes(App& app) {
+    auto& scenes = app.scenes();
+    scenes.registerScene("view.splash", [&app] { return makeSplash(app); });
+    scenes.registerScene("view.login", [&app] { return makeLogin(app); });
+    scenes.registerScene("view.home", [&app] { return makeHome(app); });
+}
+
+void onNotification(App& app, const std::string& message, const std::optional<engine::Json>& data) {
+    if (!data) {
+        app.alert(std::string(kPushServiceName) + " Message", message, {"OK"});
+        return;
+    }
+    if (data->is_object() && data->contains("discount")) {
+        app.alert("Discount!", message, {"OK"});
+    } else if (data->is_object() && data->contains("actionSelected")) {
+        app.alert("Button Pressed!", "ButtonID:" + json::text(*data, "actionSelected"), {"OK"});
+    }
+}
+
+bool onKey(App& app, const engine::KeyEvent& event) {
+    if (event.keyName != "back") return false;
+    if (!event.down) {
+        app.alert("Warning", app.dict("exitapp"), {app.dict("Yes"), app.dict("No")}, [&app](int index) {
+            if (index == 0) app.platform.exitApp();
+        });
+    }
+    return true;
+}
+
+}  // namespace
+
+AppHandle launch(engine::Engine& engine) {
+    AppHandle handle(new App(engine));
+    App& app = *handle;
+    MyApp& my = app.myapp;
+    engine::Platform& platform = app.platform;
+
+    app.db.connect();
+    registerScenes(app);
+    lib_util::deleteAllFile(platform);
+
+    my.lang = app.db.GET_DATA("language").value_or("th");
+    const engine::DeviceInfo device = platform.device();
+    my.deviceid = device.identifier;
+    my.buildMode = build::kBuildMode;
+    my.apiOrvani = my.buildMode == "dev" ? build::kHostDev : build::kHostPro;
+    my.buildName = "";
+    my.api_key = build::kApiKey;
+    my.api_version = build::kApiVersion;
+    my.appversion = build::kAppVersion;
+    my.platformName = device.platformName;
+    if (device.simulator) my.pushID = "123456789";
+
+    const engine::Size content = engine.content();
+    my.width = content.width;
+    my.height = content.height;
+    my.centerX = content.width / 2;
+    my.centerY = content.height / 2;
+    my.statusBarHeight = device.systemName == "Mac OS X" ? 20 : device.statusBarHeight;
+    my.needUpd = nullptr;
+    my.white = engine::Color::white();
+
+    app.api.emplace(app);
+    platform.setStatusBarTranslucent();
+    my.chkusername = app.db.GET_DATA("username").value_or("");
+
+    my.tabBarBackgroundFile = "assets/tabBarBg7_2.png";
+    my.tabBarLeft = "assets/tabBar_tabSelectedLeft7_2.png";
+    my.tabBarMiddle = "assets/tabBar_tabSelectedMiddle7_2.png";
+    my.tabBarRight = "assets/tabBar_tabSelectedRight7_2.png";
+
+    app.scenes().gotoScene("view.splash");
+
+    platform.initPush({build::kPushAppId, build::kPushSender},
+                      [&app](const std::string& message, const std::optional<engine::Json>& data) {
+                          onNotification(app, message, data);
+                      },
+                      // The push token is not used, and never logged.
+                      [&app](const std::string& playerId, const std::optional<std::string>&) {
+                          app.myapp.pushID = playerId;
+                      });
+    engine.setKeyHandler([&app](const engine::KeyEvent& event) { return onKey(app, event); });
+    engine.setUnhandledErrorHandler(
+        [&app](const std::string& message) { app.log("Handling the unhandled error " + message); });
+    return handle;
+}
+
+}  // namespace orvani

@@ -1,0 +1,25 @@
+#include "input_rules.h"
+
+namespace orvani {
+
+std::string cutToLength(const std::string& text, size_t max) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A byte that does not continue a UTF-8 sequence starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == max) return text.substr(0, i);
+    }
+    return text;
+}
+
+void limitLength(engine::TextField& field, size_t max,
+                 std::function<void(engine::TextField&, engine::InputPhase)> also) {
+    field.setListener([max, also = std::move(also)](engine::TextField& f, engine::InputPhase phase) {
+        if (phase == engine::InputPhase::Editing) {
+            std::string cut = cutToLength(f.text(), max);
+            if (cut != f.text()) f.setText(std::move(cut));
+        }
+        if (also) also(f, phase);
+    });
+}
+
+}  // namespace orvani

@@ -1,0 +1,20 @@
+// Rules shared by the screens' native fields.
+#pragma once
+
+#include "engine/text_field.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvani {
+
+// The text cut to its first `max` characters (UTF-8 code points).
+std::string cutToLength(const std::string& text, size_t max);
+
+// Makes the field keep at most `max` characters: a longer text is cut back on every change.
+// `also` (optional) then gets every input event, with the text already cut.
+void limitLength(engine::TextField& field, size_t max,
+                 std::function<void(engine::TextField&, engine::InputPhase)> also = {});
+
+}  // namespace orvani

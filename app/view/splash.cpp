@@ -1,0 +1,128 @@
+#include "splash.h"
+
+#include "app/app.h"
+#include "app/json_read.h"
+#include "app/service_alert.h"
+#include "screen.h"
+
+namespace orvani {
+
+namespace {
+
+constexpr double kDecisionDelayMs = 3000;
+const engine::SceneOptions kToLogin{engine::Effect::CrossFade, 200};
+
+void decide(App& app, const engine::Weak<engine::Group>& screen) {
+    const std::string userType = app.db.GET_DATA("user_type").value_or("");
+    if (userType != "username") {
+        app.scenes().removeHidden();
+        app.scenes().gotoScene("view.login", kToLogin);
+        return;
+    }
+    const std::string mobile = app.db.GET_DATA("username").value_or("");
+    const std::string pin = app.db.GET_DATA("password").value_or("");
+    app.platform.setActivityIndicator(true);
+    app.api->memberlogin(loginRequest(app, mobile, pin), [&app, screen, mobile, pin](const Reply& reply) {
+        app.platform.setActivityIndicator(false);
+        if (screen.expired()) return;
+        if (hasCode(reply, "0000"))
+            signInCompletion(app, mobile, pin, *reply, screen);
+        else
+            app.scenes().gotoScene("view.login", kToLogin);
+    });
+}
+
+class Splash : public Screen {
+public:
+    using Screen::Screen;
+
+private:
+    void build(const engine::Json&) override {
+        const MyApp& my = app.myapp;
+        auto background = engine::newRect(content(), my.centerX, my.centerY, my.width, my.height);
+        background->fill = engine::Color::white();
+        auto logo = engine::newImage(content(), app.platform.pathFor("assets/logo.png", engine::Folder::Package),
+                                     200, 200);
+        logo->x = my.centerX;
+        logo->y = my.centerY;
+        app.engine.timers().after(kDecisionDelayMs, contentPtr(),
+                                  [&app = app, screen = weakContent()] { decide(app, screen); });
+    }
+};
+
+// The last record of a reply's returnInfo; a single record counts as a list of one.
+const engine::Json& lastRecord(const engine::Json& reply) {
+    static const engine::Json none;
+    const engine::Json& info = json::field(reply, "returnInfo");
+    if (info.is_array()) return info.empty() ? none : info.back();
+    return info;
+}
+
+void takeMember(MyApp& my, const engine::Json& record) {
+    my.token = json::field(record, "memToken");
+    my.memberid = json::field(record, "memId");
+    my.needUpd = json::field(record, "need_update");
+    my.android_path = json::text(json::field(record, "android_path"));
+    my.ios_path = json::text(json::field(record, "ios_path"));
+    my.memberName = json::text(json::field(record, "memName"));
+}
+
+// Only the number 1 asks for an update; the text "1" does not.
+bool updateRequired(const engine::Json& needUpd) { return needUpd.is_number() && needUpd.get<double>() == 1; }
+
+void enterHome(App& app, const engine::Weak<engine::Group>& screen) {
+    app.platform.setActivityIndicator(true);
+    app.api->getmemberinfo(app.api->withMember(engine::Json::object()), [&app, screen](const Reply& reply) {
+        app.platform.setActivityIndicator(false);
+        if (screen.expired()) return;
+        if (!hasCode(reply, "0000")) {
+            showServiceFailure(app, reply, app.dict("warning"), "OK");
+            return;
+        }
+        const engine::Json& info = lastRecord(*reply);
+        app.myapp.memType = json::text(json::field(info, "memType"));
+        app.myapp.memReferMesg = json::text(json::field(info, "memReferMesg"));
+        app.scenes().gotoScene("view.home",
+                               {engine::Effect::CrossFade, 200, {{"scenes", "invite"}, {"page", "invitehome"}}});
+        app.scenes().removeHidden();
+    });
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeSplash(App& app) { return std::make_unique<Splash>(app); }
+
+engine::Json loginRequest(const App& app, const std::string& mobile, const std::string& pin) {
+    const MyApp& my = app.myapp;
+    engine::Json request = {{"username", mobile},
+                            {"password", pin},
+                            {"app_version", my.appversion},
+                            {"osmobile", my.platformName},
+                            {"deviceid", my.deviceid}};
+    if (my.pushID) request["pushid"] = *my.pushID;
+    return request;
+}
+
+void signInCompletion(App& app, const std::string& mobile, const std::string& pin, const engine::Json& reply,
+                      engine::Weak<engine::Group> screen) {
+    MyApp& my = app.myapp;
+    takeMember(my, lastRecord(reply));
+    app.db.SET_DATA("username", mobile);
+    app.db.SET_DATA("password", pin);
+    app.db.SET_DATA("user_type", "username");
+    my.chkusername = app.db.GET_DATA("username").value_or("");
+
+    if (updateRequired(my.needUpd)) {
+        app.alert(app.dict("warning"), app.dict("need_update"), {app.dict("cancel"), app.dict("download_new_version")},
+                  [&app](int index) {
+                      if (index != 1) return;
+                      const auto& link =
+                          app.myapp.platformName == "android" ? app.myapp.android_path : app.myapp.ios_path;
+                      if (link && !link->empty()) app.platform.openUrl(*link);
+                  });
+        return;
+    }
+    enterHome(app, screen);
+}
+
+}  // namespace orvani

@@ -1,0 +1,150 @@
+// orvani-assetgen OUTDIR: draws every picture of the app with QPainter and writes
+// each one twice, at its size in points and as an "@2x" variant. Regenerate with
+//   build/default/tools/orvani-assetgen assets        (from the repository root)
+
+#include "draw.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <cstdio>
+#include <vector>
+
+namespace assetgen {
+namespace {
+
+enum class Kind {
+    Alpha,  // PNG with alpha, transparent start
+    Grey,   // 8-bit greyscale PNG without alpha, black start
+    Jpeg,   // opaque JPEG, white start
+};
+
+struct Asset {
+    const char* name;
+    int w;
+    int h;
+    Kind kind;
+    DrawFn draw;
+};
+
+std::vector<Asset> assets()
+{
+    using namespace colour;
+    return {
+        {"logo.png", 200, 200, Kind::Alpha, drawLogo},
+        {"login-user.png", 25, 25, Kind::Alpha, drawLoginUser},
+        {"login-password.png", 25, 25, Kind::Alpha, drawLoginPassword},
+        {"arrow_left.png", 35, 35, Kind::Alpha, drawArrowLeft},
+        {"ring.png", 104, 104, Kind::Alpha, drawRing},
+        {"circlemask.png", 200, 200, Kind::Grey, drawCircleMask},
+        {"mask104.png", 104, 104, Kind::Grey, drawRoundedMask},
+        {"mask116.png", 116, 116, Kind::Grey, drawRoundedMask},
+        {"mask120.png", 120, 120, Kind::Grey, drawRoundedMask},
+        {"avatar-sample.jpg", 100, 100, Kind::Jpeg, drawAvatarSample},
+        {"shop-icon.png", 100, 100, Kind::Alpha, drawShopIcon},
+        {"tabBarBg7_2.png", 320, 49, Kind::Alpha, drawHomeTabBarBg},
+        {"tabBar_tabSelectedLeft7_2.png", 10, 49, Kind::Alpha, [](Canvas& c) { drawHomeTabSelected(c, Piece::Left); }},
+        {"tabBar_tabSelectedMiddle7_2.png", 10, 49, Kind::Alpha, [](Canvas& c) { drawHomeTabSelected(c, Piece::Middle); }},
+        {"tabBar_tabSelectedRight7_2.png", 10, 49, Kind::Alpha, [](Canvas& c) { drawHomeTabSelected(c, Piece::Right); }},
+        {"tabBarBg7_3.png", 320, 40, Kind::Alpha, drawRecoTabBarBg},
+        {"tabBar_tabSelectedLeft7_3.png", 10, 40, Kind::Alpha, [](Canvas& c) { drawRecoTabSelected(c, Piece::Left); }},
+        {"tabBar_tabSelectedMiddle7_3.png", 10, 40, Kind::Alpha, [](Canvas& c) { drawRecoTabSelected(c, Piece::Middle); }},
+        {"tabBar_tabSelectedRight7_3.png", 10, 40, Kind::Alpha, [](Canvas& c) { drawRecoTabSelected(c, Piece::Right); }},
+        {"bg_tabbar2.png", 104, 40, Kind::Alpha, drawRecoTabNormal},
+        {"link_tabbar2.png", 104, 40, Kind::Alpha, drawRecoTabLink},
+        {"menu_invite_def.png", 28, 28, Kind::Alpha, [](Canvas& c) { drawMenuInvite(c, idle); }},
+        {"menu_invite_icon_act.png", 28, 28, Kind::Alpha, [](Canvas& c) { drawMenuInvite(c, brand); }},
+        {"menu_more_def.png", 28, 28, Kind::Alpha, [](Canvas& c) { drawMenuMore(c, idle); }},
+        {"menu_more_act.png", 28, 28, Kind::Alpha, [](Canvas& c) { drawMenuMore(c, brand); }},
+        {"chgpassword_icon.png", 20, 20, Kind::Alpha, drawChangePassword},
+        {"logout-icon.png", 20, 20, Kind::Alpha, drawLogout},
+        {"inviteHome.png", 320, 400, Kind::Alpha, drawInviteHome},
+        {"addIcon.png", 20, 20, Kind::Alpha, drawAdd},
+        {"deleteIcon.png", 20, 20, Kind::Alpha, drawDelete},
+        {"album_icon.png", 24, 24, Kind::Alpha, drawAlbum},
+        {"clock_icon.png", 15, 15, Kind::Alpha, drawClock},
+    };
+}
+
+// "logo.png" -> "logo@2x.png"
+QString variantName(const QString& name, int scale)
+{
+    if (scale == 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return name.left(dot) + QStringLiteral("@%1x").arg(scale) + name.mid(dot);
+}
+
+QImage render(const Asset& a, int scale)
+{
+    QImage img;
+    switch (a.kind) {
+    case Kind::Alpha:
+        img = QImage(a.w * scale, a.h * scale, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        break;
+    case Kind::Grey:
+        img = QImage(a.w * scale, a.h * scale, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        break;
+    case Kind::Jpeg:
+        img = QImage(a.w * scale, a.h * scale, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        break;
+    }
+    {
+        QPainter p(&img);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+        p.scale(scale, scale);
+        Canvas c{p, double(a.w), double(a.h), 1.0 / scale};
+        a.draw(c);
+    }
+    switch (a.kind) {
+    case Kind::Alpha: return img.convertToFormat(QImage::Format_ARGB32);
+    case Kind::Grey: return img.convertToFormat(QImage::Format_Grayscale8);
+    case Kind::Jpeg: return img;
+    }
+    return img;
+}
+
+}  // namespace
+}  // namespace assetgen
+
+int main(int argc, char** argv)
+{
+    using namespace assetgen;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    int failures = 0;
+    int written = 0;
+    for (const Asset& a : assets()) {
+        for (int scale : {1, 2}) {
+            const QString file = out.filePath(variantName(QString::fromLatin1(a.name), scale));
+            const QImage img = render(a, scale);
+            const bool ok = a.kind == Kind::Jpeg ? img.save(file, "JPEG", 90)
+                                                 : img.save(file, "PNG");
+            if (!ok) {
+                std::fprintf(stderr, "failed to write %s\n", qPrintable(file));
+                ++failures;
+            } else {
+                ++written;
+            }
+        }
+    }
+    std::printf("wrote %d files into %s\n", written, qPrintable(out.path()));
+    return failures == 0 ? 0 : 1;
+}
