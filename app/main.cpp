@@ -4,8 +4,10 @@
 #include "build_settings.h"
 #include "json_read.h"
 #include "lib_util/files.h"
+#include "view/changepass.h"
 #include "view/home.h"
 #include "view/login.h"
+#include "view/lostpassword.h"
 #include "view/splash.h"
 
 namespace orvani {
@@ -22,6 +24,8 @@ void registerScenes(App& app) {
     scenes.registerScene("view.splash", [&app] { return makeSplash(app); });
     scenes.registerScene("view.login", [&app] { return makeLogin(app); });
     scenes.registerScene("view.home", [&app] { return makeHome(app); });
+    scenes.registerScene("view.lostpassword", [&app] { return makeLostPassword(app); });
+    scenes.registerScene("view.changepass", [&app] { return makeChangePass(app); });
 }
 
 void onNotification(App& app, const std::string& message, const std::optional<engine::Json>& data) {

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace orvani::lib_util {
 
@@ -20,6 +21,12 @@ bool fileExists(const engine::Platform& platform, const std::string& name, std::
     const auto path = platform.pathFor(name, folder.value_or(engine::Folder::Package));
     std::ifstream in(path, std::ios::binary);
     return in.good() && !std::filesystem::is_directory(path);
+}
+
+void clearPhotoCache(engine::Platform& platform) {
+    if (!fileExists(platform, kPhotoSelectionFile, engine::Folder::Caches)) return;
+    const std::string error = platform.removeFile(platform.pathFor(kPhotoSelectionFile, engine::Folder::Caches));
+    if (!error.empty()) platform.log(std::string("Error removing file: ") + kPhotoSelectionFile + ":" + error);
 }
 
 }  // namespace orvani::lib_util

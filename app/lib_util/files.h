@@ -8,6 +8,9 @@
 
 namespace orvani::lib_util {
 
+// The file in the caches folder that the photo-library picker writes the chosen photo to.
+inline constexpr const char* kPhotoSelectionFile = "select-photo.jpg";
+
 // Deletes every file directly in the caches folder, logging "<name> removed" or
 // "Error removing file: <name>:<reason>" and going on; folders and their contents stay.
 void deleteAllFile(engine::Platform& platform);
@@ -16,5 +19,9 @@ void deleteAllFile(engine::Platform& platform);
 // reading.
 bool fileExists(const engine::Platform& platform, const std::string& name,
                 std::optional<engine::Folder> folder = std::nullopt);
+
+// Removes the photo-selection file when it is there, so that its presence after the picker
+// closes means a photo was chosen. Called just before the picker opens.
+void clearPhotoCache(engine::Platform& platform);
 
 }  // namespace orvani::lib_util

@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "app/app.h"
+#include "app/class/ui.h"
 #include "app/service_alert.h"
 #include "app/theme.h"
 #include "engine/widgets/button.h"
@@ -70,7 +71,7 @@ private:
         forgot->color = engine::Color::white();
         forgot->addTouchListener([&app = app](const engine::TouchEvent& e) {
             if (e.phase == engine::TouchPhase::Ended)
-                app.scenes().gotoScene("view.lostpassword", {engine::Effect::SlideLeft, 200});
+                goTo(app, "view.lostpassword", Move::Forward);
             return true;
         });
 

@@ -1,6 +1,7 @@
 #include "splash.h"
 
 #include "app/app.h"
+#include "app/class/ui.h"
 #include "app/json_read.h"
 #include "app/service_alert.h"
 #include "screen.h"
@@ -10,13 +11,12 @@ namespace orvani {
 namespace {
 
 constexpr double kDecisionDelayMs = 3000;
-const engine::SceneOptions kToLogin{engine::Effect::CrossFade, 200};
 
 void decide(App& app, const engine::Weak<engine::Group>& screen) {
     const std::string userType = app.db.GET_DATA("user_type").value_or("");
     if (userType != "username") {
         app.scenes().removeHidden();
-        app.scenes().gotoScene("view.login", kToLogin);
+        goTo(app, "view.login", Move::Fade);
         return;
     }
     const std::string mobile = app.db.GET_DATA("username").value_or("");
@@ -28,7 +28,7 @@ void decide(App& app, const engine::Weak<engine::Group>& screen) {
         if (hasCode(reply, "0000"))
             signInCompletion(app, mobile, pin, *reply, screen);
         else
-            app.scenes().gotoScene("view.login", kToLogin);
+            goTo(app, "view.login", Move::Fade);
     });
 }
 
@@ -82,8 +82,7 @@ void enterHome(App& app, const engine::Weak<engine::Group>& screen) {
         const engine::Json& info = lastRecord(*reply);
         app.myapp.memType = json::text(json::field(info, "memType"));
         app.myapp.memReferMesg = json::text(json::field(info, "memReferMesg"));
-        app.scenes().gotoScene("view.home",
-                               {engine::Effect::CrossFade, 200, {{"scenes", "invite"}, {"page", "invitehome"}}});
+        goTo(app, "view.home", Move::Fade, {{"scenes", "invite"}, {"page", "invitehome"}});
         app.scenes().removeHidden();
     });
 }

@@ -1,0 +1,137 @@
+#include "api.h"
+
+#include "app.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+namespace orvani {
+
+namespace {
+
+using engine::Json;
+
+constexpr std::array<std::string_view, 6> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
+                                                         "memToken"};
+
+// Compared without regard to case, so that a field the service spells differently stays hidden too.
+bool isSecretField(std::string_view name) {
+    return std::any_of(kSecretFields.begin(), kSecretFields.end(), [name](std::string_view secret) {
+        return secret.size() == name.size() && std::equal(secret.begin(), secret.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+}
+
+// Text that is no valid UTF-8 (a pasted field, say) is sent with replacement characters
+// rather than making the request throw.
+std::string serialised(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The request as sent: an unset (null) field is left out.
+Json bodyOf(const Json& request) {
+    if (request.is_null()) return Json::object();
+    if (!request.is_object()) return request;
+    Json body = Json::object();
+    for (const auto& [name, value] : request.items())
+        if (!value.is_null()) body[name] = value;
+    return body;
+}
+
+void deliver(const ReplyCallback& callback, const Reply& reply) {
+    if (callback) callback(reply);
+}
+
+// The callback contract: one call per request, whatever came back.
+void answer(App& app, const std::string& operation, const ReplyCallback& callback, const engine::HttpResponse& response) {
+    if (!response.completed) {
+        app.platform.setActivityIndicator(false);
+        app.alert(app.dict("error"), app.dict("network_error"), {app.dict("ok")});
+        app.log("Network error!");
+        app.log(operation + " did not complete: " + response.error);
+        deliver(callback, Json{{"Status", "fail"}});
+        return;
+    }
+    const Json reply = response.hasBody ? Json::parse(response.body, nullptr, false) : Json(Json::value_t::discarded);
+    if (reply.is_discarded()) {
+        app.platform.setActivityIndicator(false);
+        app.log("reply " + operation + ": no JSON (status " + std::to_string(response.status) + ")");
+        deliver(callback, std::nullopt);
+        return;
+    }
+    app.log("reply " + operation + ": " + serialised(masked(reply)));
+    if (reply.is_object() && reply.contains("error")) app.platform.setActivityIndicator(false);
+    deliver(callback, reply);
+}
+
+}  // namespace
+
+Api::Api(App& app) : app_(app), base_("https://" + app.myapp.apiOrvani + "/apis/" + app.myapp.api_version) {}
+
+void Api::apiCall(const std::string& operation, const engine::Json& request, ReplyCallback callback,
+                  const std::string& method) {
+    const Json body = bodyOf(request);
+    engine::HttpRequest http;
+    http.method = method;
+    http.url = base_ + "/" + operation;
+    http.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                    {"Accept-Language", "en-US"},
+                    {"Authorization", app_.myapp.api_key}};
+    http.body = serialised(body);
+
+    app_.log(method + " " + http.url);
+    app_.log("request " + operation + ": " + serialised(masked(body)));
+
+    app_.platform.request(std::move(http), {},
+                          [&app = app_, operation, callback = std::move(callback)](const engine::HttpResponse& response) {
+                              answer(app, operation, callback, response);
+                          });
+}
+
+void Api::memberlogin(const Json& request, ReplyCallback callback) { apiCall("memberlogin", request, std::move(callback)); }
+void Api::getmemberinfo(const Json& request, ReplyCallback callback) { apiCall("getmemberinfo", request, std::move(callback)); }
+void Api::forgotpassword(const Json& request, ReplyCallback callback) { apiCall("forgotpassword", request, std::move(callback)); }
+void Api::changepassword(const Json& request, ReplyCallback callback) { apiCall("changepassword", request, std::move(callback)); }
+void Api::requestotp(const Json& request, ReplyCallback callback) { apiCall("requestotp", request, std::move(callback)); }
+void Api::verifyotp(const Json& request, ReplyCallback callback) { apiCall("verifyotp", request, std::move(callback)); }
+void Api::createshop(const Json& request, ReplyCallback callback) { apiCall("createshop", request, std::move(callback)); }
+void Api::myshoplist(const Json& request, ReplyCallback callback) { apiCall("myshoplist", request, std::move(callback)); }
+void Api::shopdetail(const Json& request, ReplyCallback callback) { apiCall("shopdetail", request, std::move(callback)); }
+void Api::editshop(const Json& request, ReplyCallback callback) { apiCall("editshop", request, std::move(callback)); }
+void Api::categorylist(const Json& request, ReplyCallback callback) { apiCall("categorylist", request, std::move(callback)); }
+void Api::provincelist(const Json& request, ReplyCallback callback) { apiCall("provincelist", request, std::move(callback)); }
+void Api::subprovincelist(const Json& request, ReplyCallback callback) { apiCall("subprovincelist", request, std::move(callback)); }
+void Api::districtlist(const Json& request, ReplyCallback callback) { apiCall("districtlist", request, std::move(callback)); }
+void Api::generatepasswordshop(const Json& request, ReplyCallback callback) { apiCall("generatepasswordshop", request, std::move(callback)); }
+void Api::getalbumlist(const Json& request, ReplyCallback callback) { apiCall("getalbumlist", request, std::move(callback)); }
+void Api::addalbum(const Json& request, ReplyCallback callback) { apiCall("addalbum", request, std::move(callback)); }
+void Api::delalbum(const Json& request, ReplyCallback callback) { apiCall("delalbum", request, std::move(callback)); }
+void Api::commissionlist(const Json& request, ReplyCallback callback) { apiCall("commissionlist", request, std::move(callback)); }
+void Api::commissiondetail(const Json& request, ReplyCallback callback) { apiCall("commissiondetail", request, std::move(callback)); }
+void Api::outstandinglist(const Json& request, ReplyCallback callback) { apiCall("outstandinglist", request, std::move(callback)); }
+void Api::outstandingbyshop(const Json& request, ReplyCallback callback) { apiCall("outstandingbyshop", request, std::move(callback)); }
+void Api::paymentlist(const Json& request, ReplyCallback callback) { apiCall("paymentlist", request, std::move(callback)); }
+
+engine::Json Api::withMember(engine::Json request) const {
+    if (!request.is_object()) request = Json::object();
+    const MyApp& my = app_.myapp;
+    if (!my.memberid.is_null()) request["memid"] = my.memberid;
+    if (!my.token.is_null()) request["token"] = my.token;
+    return request;
+}
+
+engine::Json masked(const engine::Json& value) {
+    if (value.is_array()) {
+        Json copy = Json::array();
+        for (const Json& element : value) copy.push_back(masked(element));
+        return copy;
+    }
+    if (!value.is_object()) return value;
+    Json copy = Json::object();
+    for (const auto& [name, field] : value.items()) copy[name] = isSecretField(name) ? Json("****") : masked(field);
+    return copy;
+}
+
+}  // namespace orvani

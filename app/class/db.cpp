@@ -1,0 +1,169 @@
+#include "db.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace orvani {
+
+namespace {
+
+constexpr const char* kFileName = "data.sqlite";
+constexpr const char* kPinKey = "password";
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS data (key PRIMARY KEY, value)",
+    "CREATE TABLE IF NOT EXISTS library (master_id INTEGER PRIMARY KEY, content_type TEXT, cat_id INTEGER, "
+    "is_pack TEXT DEFAULT 'N', title TEXT, description TEXT, image_name TEXT, create_on TEXT, "
+    "speaker TEXT DEFAULT '-')",
+    "CREATE TABLE IF NOT EXISTS library_file (file_id INTEGER PRIMARY KEY, master_id INTEGER, file_size TEXT, "
+    "title TEXT, file_name TEXT, view_count INTEGER DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS library_video (id INTEGER PRIMARY KEY, title TEXT, description TEXT, "
+    "cover_image TEXT, url TEXT, dtime TEXT)",
+};
+
+// One prepared statement whose parameters are bound in order; finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool bind(int index, const std::string& text) {
+        return statement_ &&
+               sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+    // The text of a column of the current row; nothing when it is NULL.
+    std::optional<std::string> text(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+    std::string error() const { return sqlite3_errmsg(db_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+std::optional<std::string> readRow(sqlite3* db, engine::Platform& platform, const std::string& key) {
+    if (!db) return std::nullopt;
+    Statement statement(db, "SELECT value FROM data WHERE key = ?");
+    if (!statement.bind(1, key)) {
+        platform.log("DB read failed: " + key + ": " + statement.error());
+        return std::nullopt;
+    }
+    switch (statement.step()) {
+    case SQLITE_ROW: return statement.text(0);
+    case SQLITE_DONE: return std::nullopt;
+    default:
+        platform.log("DB read failed: " + key + ": " + statement.error());
+        return std::nullopt;
+    }
+}
+
+void deleteRow(sqlite3* db, engine::Platform& platform, const std::string& key) {
+    if (!db) return;
+    Statement statement(db, "DELETE FROM data WHERE key = ?");
+    if (!statement.bind(1, key) || statement.step() != SQLITE_DONE)
+        platform.log("DB delete failed: " + key + ": " + statement.error());
+}
+
+}  // namespace
+
+Db::Db(engine::Platform& platform) : platform_(platform) {}
+
+Db::~Db() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void Db::connect() {
+    platform_.log("DB Connect..");
+    if (db_) return;
+    const std::string path = platform_.pathFor(kFileName, engine::Folder::Documents).string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        platform_.log(std::string("DB open failed: ") + (db ? sqlite3_errmsg(db) : "out of memory"));
+        sqlite3_close_v2(db);
+        return;
+    }
+    db_ = db;
+    // A deleted row (an old PIN moved out, say) is overwritten instead of lingering in free pages.
+    sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+    for (const char* statement : kSchema) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, statement, nullptr, nullptr, &error) != SQLITE_OK) {
+            platform_.log(std::string("DB schema failed: ") + (error ? error : ""));
+            sqlite3_free(error);
+        }
+    }
+}
+
+// The PIN goes only to protected storage; a successful write also removes any copy that an
+// earlier version of the app left in the file.
+void Db::SET_DATA(const std::string& key, const std::string& value) {
+    if (key == kPinKey) {
+        if (platform_.writeSecret(kPinKey, value))
+            deleteRow(db_, platform_, kPinKey);
+        else
+            platform_.log("DB write failed: password (protected storage)");
+        return;
+    }
+    if (!db_) {
+        platform_.log("DB write failed: " + key + " (store not open)");
+        return;
+    }
+    Statement statement(db_, "INSERT OR REPLACE INTO data (key, value) VALUES (?, ?)");
+    if (!statement.bind(1, key) || !statement.bind(2, value) || statement.step() != SQLITE_DONE)
+        platform_.log("DB write failed: " + key + ": " + statement.error());
+}
+
+std::optional<std::string> Db::GET_DATA(const std::string& key) {
+    if (key != kPinKey) return readRow(db_, platform_, key);
+
+    const engine::SecretRead secret = platform_.readSecret(kPinKey);
+    if (secret.value) return secret.value;
+    std::optional<std::string> old = readRow(db_, platform_, kPinKey);
+    if (!old) return std::nullopt;
+    // While protected storage cannot be read, it may hold a PIN of its own: leave both alone.
+    if (!secret.ok) return old;
+    // The row is the only copy of the PIN until protected storage has taken it.
+    if (platform_.writeSecret(kPinKey, *old))
+        deleteRow(db_, platform_, kPinKey);
+    else
+        platform_.log("DB could not move password to protected storage; the row stays");
+    return old;
+}
+
+void Db::DEL_DATA(const std::string& key) {
+    if (key == kPinKey && !platform_.deleteSecret(kPinKey)) platform_.log("DB delete failed: password (protected storage)");
+    // For the PIN too: an old row left in the file would otherwise come back on the next read.
+    deleteRow(db_, platform_, key);
+}
+
+void Db::SHOW_DATA() {
+    if (!db_) return;
+    Statement statement(db_, "SELECT key, value FROM data");
+    int result;
+    while ((result = statement.step()) == SQLITE_ROW) {
+        const std::string key = statement.text(0).value_or("");
+        if (key == kPinKey) continue;
+        platform_.log(key + " - " + statement.text(1).value_or(""));
+    }
+    if (result != SQLITE_DONE) platform_.log("DB read failed: " + statement.error());
+}
+
+void Db::closeDB() {
+    if (!db_) return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    platform_.log("DB Closed");
+}
+
+}  // namespace orvani

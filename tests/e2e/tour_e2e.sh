@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Plays a tour in the app against a fresh stand-in with the demo data, then checks what it left:
+# the screenshots, the store file of the phone, and that no secret reached a log.
+# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT
+set -euo pipefail
+build=$1 tour=$2 out=$3 port=$4
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+rm -rf "$out" && mkdir -p "$out/shots" "$out/phone"
+pid=$("$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" "$port")
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+status=0
+HOME="$out/phone" XDG_DATA_HOME="$out/phone/data" XDG_CACHE_HOME="$out/phone/cache" XDG_CONFIG_HOME="$out/phone/config" \
+  "$build/platform/qt/orvani-agent" --offscreen --script "$tour" --shots "$out/shots" 2>"$out/app.log" || status=$?
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+if [ "$status" -ne 0 ]; then
+  echo "the tour failed ($status):"; tail -n 30 "$out/app.log"; exit 1
+fi
+
+fail() { echo "FAIL: $*"; exit 1; }
+for shot in $(sed -n 's/^shot //p' "$tour"); do
+  [ -s "$out/shots/$shot.png" ] || fail "no screenshot $shot.png"
+done
+
+store=$(find "$out/phone" -name data.sqlite | head -n 1)
+[ -n "$store" ] || fail "the app wrote no data.sqlite"
+tables=$(sqlite3 "$store" "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name)")
+[ "$tables" = "data library library_file library_video" ] || fail "tables of data.sqlite: $tables"
+[ "$(sqlite3 "$store" "SELECT count(*) FROM data WHERE key = 'password'")" = 0 ] || fail "a password row in data.sqlite"
+[ "$(sqlite3 "$store" "SELECT value FROM data WHERE key = 'user_type'")" = username ] || fail "the sign-in was not kept"
+
+# No PIN, sign-in token or service key in anything the app or the stand-in wrote to its log.
+key=$(sed -n 's/^ORVANI_API_KEY:STRING=//p' "$build/CMakeCache.txt")
+tokens=$(sqlite3 "$out/standin/standin.sqlite" "SELECT token FROM tokens" 2>/dev/null || true)
+for log in "$out/app.log" "$out/standin/standin.log"; do
+  grep -qF "$key" "$log" && fail "the service key is in $(basename "$log")"
+  grep -qw "1234" "$log" && fail "the PIN is in $(basename "$log")"
+  for token in $tokens; do grep -qF "$token" "$log" && fail "a sign-in token is in $(basename "$log")"; done
+done
+echo "tour passed: $(ls "$out/shots" | tr '\n' ' ')"
