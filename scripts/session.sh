@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside its own D-Bus session with an unlocked keyring, so the app can keep the
-# PIN in the system keychain (Secret Service) on a machine without a desktop.
+# PIN in the system keychain (Secret Service) on a machine without a desktop. The keyring is a
+# throw-away one in a folder of its own, gone when the command ends.
 set -euo pipefail
 
 if [ -z "${ORVANI_IN_SESSION:-}" ]; then
@@ -8,7 +9,11 @@ if [ -z "${ORVANI_IN_SESSION:-}" ]; then
   exec dbus-run-session -- "$0" "$@"
 fi
 
-# A throw-away keyring password: the keyring lives only as long as this session's home.
-eval "$(printf 'orvani-session' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
-exec "$@"
+keyrings=$(mktemp -d)
+trap 'rm -rf "$keyrings"' EXIT
+mkdir -p "$keyrings/keyrings"
+# The login keyring is the default one, so storing a secret never asks for a new keyring.
+echo login >"$keyrings/keyrings/default"
+eval "$(printf 'orvani-session' | XDG_DATA_HOME="$keyrings" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)"
+export GNOME_KEYRING_CONTROL
+"$@"

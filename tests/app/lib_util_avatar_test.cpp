@@ -136,21 +136,23 @@ TEST_F(AvatarTest, DownloadedPictureFadesInOverTheRingAndIsCachedForTheNextAvata
 }
 
 TEST_F(AvatarTest, RemovedBeforeItsDownloadEndsAddsNothingAndTheFileStaysCached) {
-    struct Case { const char* name; bool removeRow; };
-    for (auto c : {Case{"shop-3.png", false}, Case{"shop-13.png", true}}) {
+    enum class Removal { Avatar, ItsRow, AvatarAndEveryHandle };
+    struct Case { const char* name; Removal removal; };
+    for (auto c : {Case{"shop-3.png", Removal::Avatar}, Case{"shop-13.png", Removal::ItsRow},
+                   Case{"shop-23.png", Removal::AvatarAndEveryHandle}}) {
         h.platform().serveDownload(kPictures + c.name, assetBytes("logo.png"), 200);
         auto row = engine::newGroup(h.engine().stage());
         auto group = lib_util::createAvatar(h.engine(), kPictures + c.name, c.name, 0, 0);
         row->insert(group);
         h.advance(50);
-        if (c.removeRow)
-            row->removeSelf();
-        else
-            group->removeSelf();
+        (c.removal == Removal::ItsRow ? static_cast<engine::DisplayObject&>(*row) : *group).removeSelf();
         row.reset();
+        if (c.removal == Removal::AvatarAndEveryHandle) group.reset();
         h.advance(300);
-        EXPECT_EQ(layers(*group), std::vector<std::string>{kPersonPlaceholder}) << c.name;
-        EXPECT_TRUE(cached(c.name));
+        if (group) {
+            EXPECT_TRUE(group->children().empty()) << c.name << ": nothing added to the removed avatar";
+        }
+        EXPECT_TRUE(cached(c.name)) << c.name;
     }
     EXPECT_FALSE(h.platform().logged("Network error"));
 }

@@ -36,7 +36,9 @@ key=$(sed -n 's/^ORVANI_API_KEY:STRING=//p' "$build/CMakeCache.txt")
 tokens=$(sqlite3 "$out/standin/standin.sqlite" "SELECT token FROM tokens" 2>/dev/null || true)
 for log in "$out/app.log" "$out/standin/standin.log"; do
   grep -qF "$key" "$log" && fail "the service key is in $(basename "$log")"
-  grep -qw "1234" "$log" && fail "the PIN is in $(basename "$log")"
+  for pin in $(sed -n 's/^type #[0-9]* "\([0-9]\{4\}\)"$/\1/p' "$tour" | sort -u); do
+    grep -qw "$pin" "$log" && fail "the PIN $pin is in $(basename "$log")"
+  done
   for token in $tokens; do grep -qF "$token" "$log" && fail "a sign-in token is in $(basename "$log")"; done
 done
 echo "tour passed: $(ls "$out/shots" | tr '\n' ' ')"

@@ -63,7 +63,7 @@ TEST_F(TouchFixture, AHandlerMayRemoveItsOwnObjectAndAThrowingHandlerIsLoggedAnd
     tapAt(50, 50);
     EXPECT_TRUE(self->removed());
     tapAt(250, 250);
-    EXPECT_EQ(errors, std::vector<std::string>{"bad touch", "bad touch"});
+    EXPECT_EQ(errors, (std::vector<std::string>{"bad touch", "bad touch"}));
     int later = 0;
     engine.timers().after(10, [&] { ++later; });
     advance(10);

@@ -1,0 +1,206 @@
+#include "fake_platform.h"
+
+#include "text_metrics.h"
+
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace fake {
+
+namespace {
+
+// More completions than this at one moment can only be a loop that would never end.
+constexpr int kMaxDeliveriesAtOneMoment = 100000;
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += separator;
+        out += item;
+    }
+    return out;
+}
+
+}  // namespace
+
+engine::DeviceInfo defaultDevice() {
+    engine::DeviceInfo device;
+    device.identifier = "test-device";
+    device.platformName = "android";
+    device.systemName = "Android";
+    device.pixelWidth = 1080;
+    device.pixelHeight = 1920;
+    device.statusBarHeight = 20;
+    device.simulator = false;
+    return device;
+}
+
+FakePlatform::FakePlatform(TempFolders folders, engine::DeviceInfo device)
+    : folders_(std::move(folders)), device_(std::move(device)) {}
+
+FakePlatform::~FakePlatform() = default;
+
+// The clock
+
+double FakePlatform::nextBoundary() const { return static_cast<double>(boundary_ * 1000) / 60; }
+
+void FakePlatform::runFrame(double at) {
+    now_ = at;
+    lastFrame_ = at;
+    while (nextBoundary() <= at) ++boundary_;
+    engine().frame(at);
+}
+
+void FakePlatform::advance(double ms) {
+    if (!(ms >= 0)) throw std::logic_error("advance: the clock cannot go back");
+    const double target = now_ + ms;
+    int deliveredNow = 0;
+    for (;;) {
+        // Every boundary runs, idle or not: the engine's clock must be current when a completion
+        // starts a timer, or the timer would count from a stale time.
+        double frameAt = nextBoundary();
+        // A timer due between two boundaries gets a frame of its own, at its due time.
+        if (auto due = engine().nextFrameDue(); due && (!lastFrame_ || *due > *lastFrame_))
+            frameAt = std::min(frameAt, std::max(*due, now_));
+
+        if (!due_.empty()) {
+            auto first = due_.begin();
+            const double at = std::max(first->first.first, now_);
+            if (at <= frameAt && at <= target) {
+                deliveredNow = at == now_ ? deliveredNow + 1 : 0;
+                if (deliveredNow > kMaxDeliveriesAtOneMoment)
+                    throw std::logic_error("advance: completions keep falling due at " + std::to_string(at) + " ms");
+                auto fn = std::move(first->second);
+                due_.erase(first);
+                now_ = at;
+                engine().dispatch(fn);
+                continue;
+            }
+        }
+        if (frameAt > target) break;
+        deliveredNow = 0;
+        runFrame(frameAt);
+    }
+    now_ = target;
+}
+
+void FakePlatform::advanceFrame() {
+    const double next = nextBoundary();
+    advance(std::max(0.0, next - now_));
+}
+
+void FakePlatform::schedule(double delayMs, std::function<void()> fn) {
+    due_.emplace(std::make_pair(now_ + std::max(0.0, delayMs), sequence_++), std::move(fn));
+}
+
+// Alerts
+
+void FakePlatform::showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) {
+    alerts_.push_back({std::move(alert.title), std::move(alert.message), std::move(alert.buttons), true, {}});
+    alertChoices_.push_back(std::move(chosen));
+}
+
+std::vector<RecordedAlert> FakePlatform::openAlerts() const {
+    std::vector<RecordedAlert> open;
+    std::copy_if(alerts_.begin(), alerts_.end(), std::back_inserter(open), [](const auto& a) { return a.open; });
+    return open;
+}
+
+std::optional<RecordedAlert> FakePlatform::lastAlert() const {
+    if (alerts_.empty()) return std::nullopt;
+    return alerts_.back();
+}
+
+void FakePlatform::answerAlert(std::string_view buttonLabel) {
+    auto it = std::find_if(alerts_.rbegin(), alerts_.rend(), [](const auto& a) { return a.open; });
+    if (it == alerts_.rend())
+        throw std::logic_error("answerAlert(\"" + std::string(buttonLabel) + "\"): no alert is open");
+    const auto button = std::find(it->buttons.begin(), it->buttons.end(), buttonLabel);
+    if (button == it->buttons.end())
+        throw std::logic_error("answerAlert(\"" + std::string(buttonLabel) + "\"): the alert \"" + it->title +
+                               "\" has the buttons [" + joined(it->buttons, ", ") + "]");
+    const int index = static_cast<int>(button - it->buttons.begin());
+    it->open = false;
+    it->chosen = index;
+    auto chosen = alertChoices_[alerts_.rend() - it - 1];
+    if (chosen) engine().dispatch([&] { chosen(index); });
+}
+
+// Keychain
+
+engine::SecretRead FakePlatform::readSecret(const std::string& key) {
+    if (keychainFailing_) return {false, std::nullopt};
+    auto it = keychain_.find(key);
+    if (it == keychain_.end()) return {true, std::nullopt};
+    return {true, it->second};
+}
+
+bool FakePlatform::writeSecret(const std::string& key, const std::string& value) {
+    if (keychainFailing_) return false;
+    keychain_[key] = value;
+    return true;
+}
+
+bool FakePlatform::deleteSecret(const std::string& key) {
+    if (keychainFailing_) return false;
+    keychain_.erase(key);
+    return true;
+}
+
+// Push
+
+void FakePlatform::initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
+                            engine::PushIdHandler onId) {
+    pushConfig_ = std::move(config);
+    onNotification_ = std::move(onNotification);
+    onPushId_ = std::move(onId);
+}
+
+void FakePlatform::deliverNotification(std::string message, std::optional<engine::Json> data) {
+    if (!onNotification_) throw std::logic_error("deliverNotification: the app registered no push handler");
+    auto handler = onNotification_;
+    engine().dispatch([&] { handler(message, data); });
+}
+
+void FakePlatform::deliverPushId(std::string id, std::optional<std::string> token) {
+    if (!onPushId_) throw std::logic_error("deliverPushId: the app registered no push handler");
+    auto handler = onPushId_;
+    engine().dispatch([&] { handler(id, token); });
+}
+
+// Files
+
+std::filesystem::path FakePlatform::folderPath(engine::Folder folder) const {
+    switch (folder) {
+        case engine::Folder::Documents: return folders_.documents();
+        case engine::Folder::Caches: return folders_.caches();
+        case engine::Folder::Package: break;
+    }
+    return folders_.package();
+}
+
+void FakePlatform::failRemoval(std::string fileName, std::string reason) {
+    failedRemovals_[std::move(fileName)] = std::move(reason);
+}
+
+std::string FakePlatform::removeFile(const std::filesystem::path& file) {
+    if (auto it = failedRemovals_.find(file.filename().string()); it != failedRemovals_.end()) return it->second;
+    return Platform::removeFile(file);
+}
+
+// Text and log
+
+engine::Size FakePlatform::measure(const std::string& text, const engine::TextStyle& style) const {
+    return measureText(text, style);
+}
+
+bool FakePlatform::logged(std::string_view substring) const {
+    return std::any_of(logLines_.begin(), logLines_.end(),
+                       [&](const std::string& line) { return line.find(substring) != std::string::npos; });
+}
+
+std::string FakePlatform::logText() const { return joined(logLines_, "\n"); }
+
+}  // namespace fake

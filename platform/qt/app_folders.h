@@ -1,0 +1,27 @@
+// The app's folders on the desktop, under Qt's standard locations for "orvani-agent"
+// (XDG_DATA_HOME and XDG_CACHE_HOME move them, e.g. for a clean run):
+//   documents  <app data>/Documents   (the store; kept)
+//   caches     <cache location>       (pictures; the app empties it at launch)
+//   package    the read-only files of the app (assets/...)
+// and the device identifier, made once and kept in <app data>/device-id.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qtplatform {
+
+struct AppFolders {
+    std::filesystem::path documents;
+    std::filesystem::path caches;
+    std::filesystem::path package;
+
+    // Reads the standard locations (QCoreApplication's name must be set) and creates the
+    // writable folders when they are missing.
+    static AppFolders standard(std::filesystem::path package);
+};
+
+// The identifier kept in `file`; a new random one is written there when it is missing.
+std::string deviceIdentifier(const std::filesystem::path& file);
+
+}  // namespace qtplatform

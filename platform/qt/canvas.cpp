@@ -1,0 +1,136 @@
+#include "canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTime>
+
+namespace qtplatform {
+
+namespace {
+
+double pixelsPerPoint(const engine::DeviceInfo& device, engine::Size content) {
+    return content.width > 0 ? device.pixelWidth / content.width : 1;
+}
+
+}  // namespace
+
+class Canvas::OverlayLayer : public QWidget {
+public:
+    explicit OverlayLayer(Canvas& canvas) : QWidget(&canvas), canvas_(canvas) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintOverlays(p, canvas_.parts(), canvas_.letterbox());
+    }
+
+private:
+    Canvas& canvas_;
+};
+
+Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
+    : QWidget(parent),
+      driver_(driver),
+      platform_(platform),
+      engine_(driver.engine()),
+      fields_(*this, driver),
+      pictures_(pixelsPerPoint(platform.device(), driver.engine().content())),
+      overlayLayer_(new OverlayLayer(*this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Taps on the canvas leave the keyboard focus where it is, as on a phone: the app moves it.
+    setFocusPolicy(Qt::NoFocus);
+    clock_.start();
+    connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
+}
+
+Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
+
+void Canvas::afterFrame() {
+    fields_.sync(engine_.stage(), engine_.content(), letterbox());
+    overlayLayer_->raise();
+    update();
+}
+
+void Canvas::overlaysChanged() {
+    const OverlayState& overlays = platform_.overlays();
+    const int interval = overlays.activityIndicator ? 33 : overlays.statusBarTranslucent ? 10000 : 0;
+    if (interval == 0)
+        animation_.stop();
+    else if (animation_.interval() != interval || !animation_.isActive())
+        animation_.start(interval);
+    overlayLayer_->update();
+}
+
+ScreenParts Canvas::parts() {
+    ScreenParts parts;
+    parts.stage = &engine_.stage();
+    parts.content = engine_.content();
+    parts.overlays = platform_.overlays();
+    parts.statusBarHeight = platform_.device().statusBarHeight;
+    parts.clock = fixedClock_.isEmpty() ? QTime::currentTime().toString("HH:mm") : fixedClock_;
+    parts.spinnerTurn = static_cast<double>(clock_.elapsed() % 1000) / 1000;
+    parts.fields = fields_.shownWidgets();
+    parts.window = letterbox();
+    for (const Alerts::Open& open : platform_.alerts().open()) parts.alerts.push_back(open.box);
+    return parts;
+}
+
+QImage Canvas::screenshot() {
+    const engine::DeviceInfo device = platform_.device();
+    PictureCache pictures(pixelsPerPoint(device, engine_.content()));
+    return renderScreen(parts(), QSize(device.pixelWidth, device.pixelHeight), pictures);
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    ScreenParts screen;
+    screen.stage = &engine_.stage();
+    screen.content = engine_.content();
+    paintContent(p, screen, letterbox(), pictures_);
+}
+
+void Canvas::resizeEvent(QResizeEvent*) {
+    overlayLayer_->setGeometry(rect());
+    if (!driver_.busy()) fields_.sync(engine_.stage(), engine_.content(), letterbox());
+}
+
+std::optional<QString> Canvas::touchBlocked() {
+    if (!platform_.alerts().open().empty()) return QStringLiteral("an alert is open");
+    if (platform_.overlays().activityIndicator) return QStringLiteral("the activity indicator is shown");
+    return std::nullopt;
+}
+
+void Canvas::sendTouch(engine::TouchPhase phase, QPointF at) {
+    const engine::Point p = letterbox().toContent(at);
+    if (phase == engine::TouchPhase::Began) touchStart_ = p;
+    if (!touchStart_) return;
+    engine::TouchEvent event;
+    event.phase = phase;
+    event.id = 0;
+    event.x = p.x;
+    event.y = p.y;
+    event.xStart = touchStart_->x;
+    event.yStart = touchStart_->y;
+    if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled) touchStart_.reset();
+    driver_.deliver([&engine = engine_, event] { engine.touch(event); });
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || touchBlocked()) return;
+    sendTouch(engine::TouchPhase::Began, event->position());
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* event) {
+    if (touchStart_) sendTouch(engine::TouchPhase::Moved, event->position());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && touchStart_) sendTouch(engine::TouchPhase::Ended, event->position());
+}
+
+}  // namespace qtplatform

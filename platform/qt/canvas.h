@@ -1,0 +1,64 @@
+// The canvas widget: paints the display tree letterboxed into itself, lays the native fields
+// over it, draws the status bar and activity indicator, and turns mouse presses into touches.
+// As on a phone, the app takes no touches while an alert or the activity indicator is up.
+#pragma once
+
+#include "engine_driver.h"
+#include "letterbox.h"
+#include "native_fields.h"
+#include "picture_cache.h"
+#include "qt_platform.h"
+#include "screenshot.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace qtplatform {
+
+class Canvas : public QWidget {
+public:
+    Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent = nullptr);
+
+    NativeFields& fields() { return fields_; }
+    Letterbox letterbox() const;
+    // After every frame: the fields follow the tree, and the canvas repaints.
+    void afterFrame();
+    void overlaysChanged();
+    // A fixed clock in the status bar (tours: screenshots that do not change with the time).
+    void setFixedClock(QString clock) { fixedClock_ = std::move(clock); }
+    // Whether a touch from the agent would reach the app now, and why not.
+    std::optional<QString> touchBlocked();
+
+    // The screen at the device's pixel size, alerts included.
+    QImage screenshot();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ScreenParts parts();
+    void sendTouch(engine::TouchPhase phase, QPointF at);
+
+    class OverlayLayer;
+
+    EngineDriver& driver_;
+    QtPlatform& platform_;
+    engine::Engine& engine_;
+    NativeFields fields_;
+    PictureCache pictures_;
+    QElapsedTimer clock_;
+    QTimer animation_;  // spinner frames and the status-bar clock
+    QString fixedClock_;
+    // Above the native fields, as the phone's own overlays are.
+    OverlayLayer* overlayLayer_;
+    std::optional<engine::Point> touchStart_;
+};
+
+}  // namespace qtplatform

@@ -1,0 +1,51 @@
+// The one door from Qt into the engine. Input and completions are queued and run in order on
+// Qt's event loop, each followed by a frame; frames go on every 16 ms while anything moves,
+// once at the next timer's due time, or not at all when the engine is idle.
+//
+// Nothing enters the engine while it is already running an event: the keychain waits for its
+// jobs in a local event loop, and timers or queued events that come due there wait until the
+// outer event has returned.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace qtplatform {
+
+class EngineDriver : public QObject {
+public:
+    explicit EngineDriver(engine::Engine& engine);
+
+    engine::Engine& engine() const { return engine_; }
+    // Milliseconds since the driver was made: the engine's clock.
+    double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+    // Runs `event` later inside engine.dispatch (with the unhandled-error sink), then a frame.
+    // Input calls engine.touch() or key() from it, completions call their callbacks.
+    void deliver(std::function<void()> event);
+    void requestFrame();
+
+    // True while an event or frame is running (for example inside a keychain wait).
+    bool busy() const { return depth_ > 0; }
+    // Called after every frame: the window syncs its fields and repaints.
+    void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
+
+private:
+    void run();
+    void schedule();
+
+    engine::Engine& engine_;
+    QElapsedTimer clock_;
+    QTimer timer_;
+    std::deque<std::function<void()>> pending_;
+    int depth_ = 0;
+    std::function<void()> afterFrame_;
+};
+
+}  // namespace qtplatform

@@ -1,0 +1,87 @@
+// orvani-agent: the Orvani agent app in a phone-shaped window (see options.h for the command
+// line). Everything is made here, in the order it depends on one another, and taken down in
+// the reverse order: the app before the engine, the window before the driver.
+#include "engine_driver.h"
+#include "options.h"
+#include "phone_window.h"
+#include "qt_platform.h"
+#include "tour.h"
+
+#include "app/config.h"
+#include "app/main.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// Offscreen, Qt says for every alert that it cannot raise windows; that is no news.
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    qtDefaultHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace qtplatform;
+    const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr,
+                     "orvani-agent: %s\n"
+                     "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--script FILE --shots DIR]\n",
+                     parsed.error.c_str());
+        return 2;
+    }
+    const Options& options = parsed.options;
+
+    std::optional<ParsedTour> script;
+    if (options.script) {
+        std::ifstream in(*options.script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "orvani-agent: cannot read %s\n", options.script->c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = parseTour(text.str());
+    }
+
+    if (options.offscreen) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
+    }
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvani-agent"));
+
+    QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));
+    engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
+    EngineDriver driver(engine);
+    platform.setDriver(driver);
+    PhoneWindow window(driver, platform, options.offscreen);
+    platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
+    driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
+
+    orvani::AppHandle app;
+    driver.deliver([&app, &engine] { app = orvani::launch(engine); });
+    window.show();
+
+    std::unique_ptr<Tour> tour;
+    if (script) {
+        // Screenshots that do not change with the time of day.
+        window.canvas().setFixedClock(QStringLiteral("12:00"));
+        tour = std::make_unique<Tour>(std::move(*script), options.shots, driver, platform, window);
+        tour->start();
+    }
+
+    const int status = application.exec();
+    platform.shutDown();
+    return status;
+}

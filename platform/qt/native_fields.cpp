@@ -1,0 +1,254 @@
+#include "native_fields.h"
+
+#include "text_layout.h"
+
+#include "engine/query.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace qtplatform {
+
+namespace {
+
+Qt::Alignment alignmentOf(engine::Align align) {
+    switch (align) {
+        case engine::Align::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+        case engine::Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+        case engine::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+Qt::InputMethodHints hintsOf(engine::Keyboard keyboard) {
+    switch (keyboard) {
+        case engine::Keyboard::Default: return Qt::ImhNone;
+        case engine::Keyboard::Number: return Qt::ImhDigitsOnly;
+        case engine::Keyboard::Phone: return Qt::ImhDialableCharactersOnly;
+        case engine::Keyboard::Password: return Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+        case engine::Keyboard::Email: return Qt::ImhEmailCharactersOnly;
+    }
+    return Qt::ImhNone;
+}
+
+void applyLook(QWidget& widget, const engine::TextField& field, double scale) {
+    QFont font(systemFontFamily());
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(field.fontSize * scale))));
+    if (widget.font() != font) widget.setFont(font);
+
+    QPalette palette = widget.palette();
+    const engine::Color c = field.textColor;
+    palette.setColor(QPalette::Text, QColor::fromRgbF(c.r, c.g, c.b, c.a));
+    palette.setColor(QPalette::Base, field.hasBackground ? QColor(Qt::white) : QColor(Qt::transparent));
+    if (widget.palette() != palette) widget.setPalette(palette);
+
+    const Qt::InputMethodHints hints = hintsOf(field.keyboard);
+    if (widget.inputMethodHints() != hints) widget.setInputMethodHints(hints);
+}
+
+void applyLineEdit(QLineEdit& edit, const engine::TextField& field) {
+    const QString placeholder = QString::fromStdString(field.placeholder);
+    if (edit.placeholderText() != placeholder) edit.setPlaceholderText(placeholder);
+    const Qt::Alignment alignment = alignmentOf(field.align);
+    if (edit.alignment() != alignment) edit.setAlignment(alignment);
+    if (edit.hasFrame() != field.hasBackground) edit.setFrame(field.hasBackground);
+    const auto echo = field.secure ? QLineEdit::Password : QLineEdit::Normal;
+    if (edit.echoMode() != echo) edit.setEchoMode(echo);
+    if (edit.isReadOnly() == field.editable) edit.setReadOnly(!field.editable);
+}
+
+void applyTextBox(QPlainTextEdit& box, const engine::TextField& field) {
+    const QString placeholder = QString::fromStdString(field.placeholder);
+    if (box.placeholderText() != placeholder) box.setPlaceholderText(placeholder);
+    QTextOption option = box.document()->defaultTextOption();
+    const Qt::Alignment alignment = alignmentOf(field.align) & Qt::AlignHorizontal_Mask;
+    if (option.alignment() != alignment) {
+        option.setAlignment(alignment);
+        box.document()->setDefaultTextOption(option);
+    }
+    const auto shape = field.hasBackground ? QFrame::StyledPanel : QFrame::NoFrame;
+    if (box.frameShape() != shape) box.setFrameShape(shape);
+    if (box.isReadOnly() == field.editable) box.setReadOnly(!field.editable);
+}
+
+}  // namespace
+
+NativeFields::NativeFields(QWidget& canvas, EngineDriver& driver) : canvas_(canvas), driver_(driver) {}
+
+NativeFields::~NativeFields() {
+    for (auto& entry : entries_)
+        if (entry->widget) entry->widget->removeEventFilter(this);
+}
+
+void NativeFields::sync(const engine::Group& root, engine::Size content, const Letterbox& letterbox) {
+    std::vector<std::shared_ptr<engine::TextField>> fields;
+    engine::collectTextFields(root, fields);
+    std::set<const engine::TextField*> present;
+    for (const auto& field : fields) present.insert(field.get());
+
+    std::erase_if(entries_, [&](const std::unique_ptr<Entry>& entry) {
+        const auto field = entry->field.lock();
+        if (field && present.count(field.get())) return false;
+        if (entry->widget) {
+            entry->widget->removeEventFilter(this);
+            if (entry->widget->hasFocus()) entry->widget->clearFocus();
+            delete entry->widget;
+        }
+        return true;
+    });
+
+    for (const auto& field : fields) {
+        Entry* entry = find(*field);
+        update(entry ? *entry : create(field), *field, content, letterbox);
+    }
+}
+
+NativeFields::Entry& NativeFields::create(const std::shared_ptr<engine::TextField>& field) {
+    auto entry = std::make_unique<Entry>();
+    entry->field = engine::weak(field);
+    entry->raw = field.get();
+    Entry* e = entry.get();
+    if (field->multiline()) {
+        auto* box = new QPlainTextEdit(&canvas_);
+        connect(box, &QPlainTextEdit::textChanged, this, [this, e, box] {
+            if (!applying_) userTyped(*e, box->toPlainText());
+        });
+        entry->widget = box;
+    } else {
+        auto* edit = new QLineEdit(&canvas_);
+        connect(edit, &QLineEdit::textEdited, this, [this, e](const QString& text) { userTyped(*e, text); });
+        connect(edit, &QLineEdit::returnPressed, this, [this, e] { endEditing(*e, true); });
+        entry->widget = edit;
+    }
+    entry->widget->installEventFilter(this);
+    entries_.push_back(std::move(entry));
+    return *e;
+}
+
+void NativeFields::update(Entry& entry, const engine::TextField& field, engine::Size content,
+                          const Letterbox& letterbox) {
+    QWidget& widget = *entry.widget;
+    const QRect geometry = letterbox.toWindow(field.contentBounds()).toAlignedRect();
+    if (widget.geometry() != geometry) widget.setGeometry(geometry);
+    applyLook(widget, field, letterbox.scale());
+    if (auto* edit = qobject_cast<QLineEdit*>(&widget))
+        applyLineEdit(*edit, field);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(&widget))
+        applyTextBox(*box, field);
+    if (field.text() != entry.knownText) setWidgetText(entry, field.text());
+
+    const bool shown = engine::isShown(field, content) && !geometry.isEmpty();
+    // Hiding the focused widget would hand the focus to the next field, which would then
+    // report editing the agent never began.
+    if (!shown && widget.hasFocus()) widget.clearFocus();
+    if (widget.isVisible() != shown) widget.setVisible(shown);
+
+    if (field.focused() != entry.knownFocus) {
+        entry.knownFocus = field.focused();
+        if (entry.knownFocus && shown) {
+            widget.setFocus(Qt::OtherFocusReason);
+        } else if (!entry.knownFocus) {
+            if (widget.hasFocus()) widget.clearFocus();
+            if (entry.editing) endEditing(entry, false);
+        }
+    }
+}
+
+void NativeFields::setWidgetText(Entry& entry, const std::string& text) {
+    entry.knownText = text;
+    const QString qtext = QString::fromStdString(text);
+    applying_ = true;
+    if (auto* edit = qobject_cast<QLineEdit*>(entry.widget.data())) {
+        if (edit->text() != qtext) edit->setText(qtext);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(entry.widget.data())) {
+        if (box->toPlainText() != qtext) box->setPlainText(qtext);
+    }
+    applying_ = false;
+}
+
+void NativeFields::userTyped(Entry& entry, const QString& text) {
+    entry.knownText = text.toStdString();
+    driver_.deliver([field = entry.field, typed = entry.knownText] {
+        if (auto f = field.lock()) f->setTextFromUser(typed);
+    });
+}
+
+void NativeFields::beginEditing(Entry& entry) {
+    if (entry.editing) return;
+    entry.editing = true;
+    entry.knownFocus = true;
+    driver_.deliver([field = entry.field] {
+        if (auto f = field.lock()) f->beginEditingFromUser();
+    });
+}
+
+void NativeFields::endEditing(Entry& entry, bool submitted) {
+    if (!entry.editing) return;
+    entry.editing = false;
+    entry.knownFocus = false;
+    driver_.deliver([field = entry.field, submitted] {
+        if (auto f = field.lock()) f->endEditingFromUser(submitted);
+    });
+}
+
+bool NativeFields::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (Entry* entry = find(watched)) {
+            if (event->type() == QEvent::FocusIn)
+                beginEditing(*entry);
+            else
+                endEditing(*entry, false);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+NativeFields::Entry* NativeFields::find(const QObject* widget) const {
+    for (const auto& entry : entries_)
+        if (entry->widget == widget) return entry.get();
+    return nullptr;
+}
+
+NativeFields::Entry* NativeFields::find(const engine::TextField& field) const {
+    for (const auto& entry : entries_)
+        if (entry->raw == &field && entry->field.lock().get() == &field) return entry.get();
+    return nullptr;
+}
+
+QWidget* NativeFields::widgetFor(const engine::TextField& field) const {
+    const Entry* entry = find(field);
+    return entry ? entry->widget.data() : nullptr;
+}
+
+bool NativeFields::typeAsAgent(const engine::TextField& field, const std::string& text) {
+    Entry* entry = find(field);
+    if (!entry || !entry->widget) return false;
+    beginEditing(*entry);
+    entry->widget->setFocus(Qt::OtherFocusReason);
+    const QString qtext = QString::fromStdString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(entry->widget.data())) {
+        edit->selectAll();
+        edit->insert(qtext);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(entry->widget.data())) {
+        box->selectAll();
+        box->insertPlainText(qtext);
+    }
+    endEditing(*entry, false);
+    entry->widget->clearFocus();
+    return true;
+}
+
+std::vector<QWidget*> NativeFields::shownWidgets() const {
+    std::vector<QWidget*> shown;
+    for (const auto& entry : entries_)
+        if (entry->widget && entry->widget->isVisible()) shown.push_back(entry->widget.data());
+    return shown;
+}
+
+}  // namespace qtplatform

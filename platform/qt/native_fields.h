@@ -1,0 +1,69 @@
+// Native fields: a real Qt input (QLineEdit, or QPlainTextEdit for a text box) over the
+// canvas for every TextField in the display tree, placed at the field's scaled bounds and
+// synced after each frame. What the agent does comes back to the field as events through the
+// engine driver: typing → setTextFromUser, focus in → beginEditingFromUser, Return →
+// endEditingFromUser(true), focus out → endEditingFromUser(false). The events hold weak
+// handles: a field may be gone by the time they run.
+//
+// The app's own changes are applied when they happen: text it sets, and focus it asks for or
+// takes away. A widget is deleted with its field.
+#pragma once
+
+#include "engine_driver.h"
+#include "letterbox.h"
+
+#include "engine/text_field.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qtplatform {
+
+class NativeFields : public QObject {
+public:
+    NativeFields(QWidget& canvas, EngineDriver& driver);
+    ~NativeFields() override;
+
+    void sync(const engine::Group& root, engine::Size content, const Letterbox& letterbox);
+
+    QWidget* widgetFor(const engine::TextField& field) const;
+    // Types `text` into the field as the agent would: focus, replace the text through the
+    // widget, end editing. False when the field has no widget yet.
+    bool typeAsAgent(const engine::TextField& field, const std::string& text);
+    // The widgets on screen, bottom first.
+    std::vector<QWidget*> shownWidgets() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        engine::Weak<engine::TextField> field;
+        const engine::TextField* raw = nullptr;
+        QPointer<QWidget> widget;
+        std::string knownText;    // the text the field and the widget last agreed on
+        bool knownFocus = false;  // the field's focus as last seen
+        bool editing = false;
+    };
+
+    Entry& create(const std::shared_ptr<engine::TextField>& field);
+    void update(Entry& entry, const engine::TextField& field, engine::Size content, const Letterbox& letterbox);
+    void setWidgetText(Entry& entry, const std::string& text);
+    void userTyped(Entry& entry, const QString& text);
+    void beginEditing(Entry& entry);
+    void endEditing(Entry& entry, bool submitted);
+    Entry* find(const QObject* widget) const;
+    Entry* find(const engine::TextField& field) const;
+
+    QWidget& canvas_;
+    EngineDriver& driver_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    bool applying_ = false;  // the widget's text is being set by the app, not typed
+};
+
+}  // namespace qtplatform

@@ -1,0 +1,32 @@
+// The command line of orvani-agent:
+//   --device WxH      the phone screen emulated, in pixels (default 1080x1920)
+//   --package DIR     the folder of the app's read-only files (default: the source tree)
+//   --offscreen       render without a display
+//   --script FILE     run a tour (see tour.h) ...
+//   --shots DIR       ... writing its screenshots into DIR
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qtplatform {
+
+struct Options {
+    int pixelWidth = 1080;
+    int pixelHeight = 1920;
+    std::filesystem::path package;
+    bool offscreen = false;
+    std::optional<std::filesystem::path> script;
+    std::filesystem::path shots = "shots";
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+}  // namespace qtplatform

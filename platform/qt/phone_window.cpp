@@ -1,0 +1,53 @@
+#include "phone_window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qtplatform {
+
+namespace {
+
+QSize initialSize(const engine::DeviceInfo& device, bool offscreen) {
+    const QSize pixels(device.pixelWidth, device.pixelHeight);
+    if (offscreen) return pixels;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableSize() * 0.85 : QSize(720, 720);
+    return pixels.scaled(room.boundedTo(pixels), Qt::KeepAspectRatio);
+}
+
+}  // namespace
+
+PhoneWindow::PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscreen)
+    : driver_(driver), canvas_(new Canvas(driver, platform, this)) {
+    setWindowTitle(QStringLiteral("Orvani agent"));
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(canvas_);
+    resize(initialSize(platform.device(), offscreen));
+}
+
+void PhoneWindow::pressBack() {
+    driver_.deliver([&engine = driver_.engine()] {
+        engine.key({"back", true});
+        engine.key({"back", false});
+    });
+}
+
+void PhoneWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        pressBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace qtplatform

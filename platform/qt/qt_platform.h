@@ -1,0 +1,83 @@
+// The real platform on Qt 6: device facts of the emulated phone, the app's folders, texts
+// measured as the canvas paints them, alerts, the activity indicator and the status bar (drawn
+// by the window), links, HTTPS, downloads and the keychain. A desktop has no push service:
+// the handlers are kept for the tour's `push` command.
+#pragma once
+
+#include "alerts.h"
+#include "app_folders.h"
+#include "engine_driver.h"
+#include "keychain.h"
+#include "network.h"
+#include "overlays.h"
+
+#include "engine/platform.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qtplatform {
+
+class QtPlatform final : public engine::Platform {
+public:
+    QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders);
+    ~QtPlatform() override;
+
+    // The driver that every completion and alert choice goes through; set before launch.
+    void setDriver(EngineDriver& driver);
+    // The window that alerts appear over and that draws the overlays.
+    void setWindow(QWidget* window, std::function<void()> overlaysChanged);
+
+    engine::DeviceInfo device() const override { return device_; }
+    void log(std::string_view line) override;
+    std::filesystem::path folderPath(engine::Folder folder) const override;
+    engine::Size measure(const std::string& text, const engine::TextStyle& style) const override;
+
+    void showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) override;
+    void setActivityIndicator(bool shown) override;
+    void setStatusBarTranslucent() override;
+    void openUrl(const std::string& url) override;
+
+    void request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
+                 std::function<void(const engine::HttpResponse&)> done) override;
+    void download(const std::string& url, const std::string& fileName,
+                  std::function<void(const engine::DownloadEvent&)> listener) override;
+
+    engine::SecretRead readSecret(const std::string& key) override { return keychain_.read(key); }
+    bool writeSecret(const std::string& key, const std::string& value) override { return keychain_.write(key, value); }
+    bool deleteSecret(const std::string& key) override { return keychain_.remove(key); }
+
+    void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
+                  engine::PushIdHandler onId) override;
+    void exitApp() override;
+
+    // Tells the app once that it is ending (exitApp, the window closed, the tour's end).
+    void sendApplicationExit();
+    // After the event loop: the app is told it ends, and open requests are dropped while the
+    // driver they would report to still exists.
+    void shutDown();
+
+    const OverlayState& overlays() const { return overlays_; }
+    Alerts& alerts() { return *alerts_; }
+    // What the push service would do when a notification arrives (the tour's `push`).
+    bool hasNotificationHandler() const { return static_cast<bool>(onNotification_); }
+    void deliverNotification(const std::string& message, const std::optional<engine::Json>& data);
+
+private:
+    EngineDriver& driver() const;
+
+    engine::DeviceInfo device_;
+    AppFolders folders_;
+    Keychain keychain_;
+    std::unique_ptr<Network> network_;
+    std::unique_ptr<Alerts> alerts_;
+    EngineDriver* driver_ = nullptr;
+    OverlayState overlays_;
+    std::function<void()> overlaysChanged_;
+    engine::NotificationHandler onNotification_;
+    engine::PushIdHandler onPushId_;
+    bool exitSent_ = false;
+};
+
+}  // namespace qtplatform

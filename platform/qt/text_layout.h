@@ -1,0 +1,32 @@
+// Texts in content points: the font of a TextStyle (a Thai-capable family for the system
+// font) and the one layout that both measuring and painting use, so a text's box and its
+// pixels always agree. Qt shapes Thai vowels and tone marks and breaks Thai lines, which have
+// no spaces between words.
+#pragma once
+
+#include "engine/display.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+
+namespace qtplatform {
+
+// The family of the system font: the first installed of the Thai families we know, else Qt's.
+QString systemFontFamily();
+
+// One pixel of the returned font is one content point.
+QFont contentFont(const engine::Font& font, double size);
+
+struct LaidOutText {
+    std::unique_ptr<QTextLayout> layout;  // lines placed in the box, from (0, 0)
+    QSizeF size;
+};
+
+LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
+engine::Size measureText(const std::string& text, const engine::TextStyle& style);
+
+}  // namespace qtplatform

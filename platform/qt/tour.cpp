@@ -1,0 +1,296 @@
+#include "tour.h"
+
+#include "engine/query.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <charconv>
+#include <cstdio>
+
+namespace qtplatform {
+
+namespace {
+
+constexpr int kPatienceMs = 10000;
+constexpr int kPollMs = 50;
+// A finger rests this long between touching and lifting.
+constexpr int kTapMs = 80;
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "tour: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::optional<double> number(const std::string& word) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return value;
+}
+
+// "#3" → 3.
+std::optional<int> fieldIndex(const std::string& word) {
+    if (word.size() < 2 || word[0] != '#') return std::nullopt;
+    const auto n = number(word.substr(1));
+    if (!n || *n < 1 || *n != static_cast<int>(*n)) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+std::string checkTourLine(const TourLine& line) {
+    const auto& w = line.words;
+    const std::string& command = w.front();
+    const size_t args = w.size() - 1;
+    auto wants = [&](size_t n, const char* usage) { return args == n ? std::string() : std::string("usage: ") + usage; };
+    if (command == "wait") {
+        if (args != 1 || !number(w[1]) || *number(w[1]) < 0) return "usage: wait MS";
+        return {};
+    }
+    if (command == "tap") return wants(1, "tap \"TEXT\"");
+    if (command == "tapat") {
+        if (args != 2 || !number(w[1]) || !number(w[2])) return "usage: tapat X Y";
+        return {};
+    }
+    if (command == "type") return wants(2, "type \"PLACEHOLDER\" \"TEXT\" or type #N \"TEXT\"");
+    if (command == "alert") return wants(1, "alert \"LABEL\"");
+    if (command == "expect") {
+        if (args != 2 || (w[1] != "scene" && w[1] != "text" && w[1] != "alert"))
+            return "usage: expect scene NAME | expect text \"TEXT\" | expect alert \"TEXT\"";
+        return {};
+    }
+    if (command == "back") return wants(0, "back");
+    if (command == "push") {
+        if (args != 1 && args != 2) return "usage: push \"MESSAGE\" [JSON]";
+        if (args == 2 && engine::Json::parse(w[2], nullptr, false).is_discarded()) return "the data is no JSON";
+        return {};
+    }
+    if (command == "shot") return wants(1, "shot NAME");
+    return "unknown command " + command;
+}
+
+Tour::Tour(ParsedTour script, std::filesystem::path shots, EngineDriver& driver, QtPlatform& platform,
+           PhoneWindow& window)
+    : script_(std::move(script)),
+      shots_(std::move(shots)),
+      driver_(driver),
+      platform_(platform),
+      window_(window),
+      engine_(driver.engine()) {}
+
+void Tour::start() {
+    // Failing ends the event loop, so even a script that cannot run fails from inside it.
+    QTimer::singleShot(0, this, [this] {
+        if (!script_.error.empty()) {
+            current_ = &script_.errorAt;
+            fail(script_.error);
+            return;
+        }
+        for (const TourLine& line : script_.lines) {
+            const std::string problem = checkTourLine(line);
+            if (!problem.empty()) {
+                current_ = &line;
+                fail(problem);
+                return;
+            }
+        }
+        next();
+    });
+}
+
+void Tour::next() {
+    if (index_ >= script_.lines.size()) {
+        say("done");
+        QCoreApplication::exit(0);
+        return;
+    }
+    current_ = &script_.lines[index_++];
+    say("line " + std::to_string(current_->number) + ": " + current_->text);
+    run(*current_);
+}
+
+void Tour::fail(const std::string& why) {
+    say("line " + std::to_string(current_->number) + ": " + current_->text + ": " + why);
+    ready_ = nullptr;
+    act_ = nullptr;
+    QCoreApplication::exit(1);
+}
+
+void Tour::when(Ready ready, std::function<void()> act) {
+    ready_ = std::move(ready);
+    act_ = std::move(act);
+    waited_.start();
+    poll();
+}
+
+void Tour::poll() {
+    if (!ready_) return;
+    std::optional<std::string> why = driver_.busy() ? std::optional<std::string>("the app is busy") : ready_();
+    if (!why) {
+        ready_ = nullptr;
+        auto act = std::move(act_);
+        act();
+        return;
+    }
+    if (waited_.elapsed() >= kPatienceMs) {
+        fail(*why);
+        return;
+    }
+    QTimer::singleShot(kPollMs, this, [this] { poll(); });
+}
+
+void Tour::afterEvents() {
+    driver_.deliver([this] { goOn(); });
+}
+
+void Tour::goOn() {
+    QTimer::singleShot(0, this, [this] { next(); });
+}
+
+std::optional<std::string> Tour::canTouch() const {
+    if (engine_.scenes().busy()) return "a scene change is running";
+    if (auto blocked = window_.canvas().touchBlocked()) return blocked->toStdString();
+    return std::nullopt;
+}
+
+void Tour::tap(engine::Point at) {
+    auto touch = [this, at](engine::TouchPhase phase) {
+        engine::TouchEvent event;
+        event.phase = phase;
+        event.x = event.xStart = at.x;
+        event.y = event.yStart = at.y;
+        driver_.deliver([&engine = engine_, event] { engine.touch(event); });
+    };
+    touch(engine::TouchPhase::Began);
+    QTimer::singleShot(kTapMs, this, [this, touch] {
+        touch(engine::TouchPhase::Ended);
+        afterEvents();
+    });
+}
+
+void Tour::run(const TourLine& line) {
+    const auto& w = line.words;
+    const std::string& command = w[0];
+    const engine::Size content = engine_.content();
+
+    if (command == "wait") {
+        QTimer::singleShot(static_cast<int>(*number(w[1])), this, [this] { next(); });
+    } else if (command == "tap") {
+        auto at = std::make_shared<engine::Point>();
+        when(
+            [this, text = w[1], content, at]() -> std::optional<std::string> {
+                if (auto why = canTouch()) return why;
+                const auto found = engine::findShownTexts(engine_.stage(), text, content);
+                if (found.empty()) return "no text \"" + text + "\" is shown";
+                const engine::Bounds b = found.front()->contentBounds();
+                *at = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+                return std::nullopt;
+            },
+            [this, at] { tap(*at); });
+    } else if (command == "tapat") {
+        const engine::Point at{*number(w[1]), *number(w[2])};
+        when([this] { return canTouch(); }, [this, at] { tap(at); });
+    } else if (command == "type") {
+        auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
+        when(
+            [this, which = w[1], content, field]() -> std::optional<std::string> {
+                const auto shown = engine::shownTextFields(engine_.stage(), content);
+                if (const auto index = fieldIndex(which)) {
+                    if (static_cast<size_t>(*index) > shown.size())
+                        return std::to_string(shown.size()) + " fields are shown";
+                    *field = shown[*index - 1];
+                } else {
+                    const auto it = std::find_if(shown.begin(), shown.end(),
+                                                 [&](const auto& f) { return f->placeholder == which; });
+                    if (it == shown.end()) return "no field with the placeholder \"" + which + "\" is shown";
+                    *field = *it;
+                }
+                if (!window_.canvas().fields().widgetFor(**field)) return "the field has no input yet";
+                return std::nullopt;
+            },
+            [this, field, text = w[2]] {
+                window_.canvas().fields().typeAsAgent(**field, text);
+                afterEvents();
+            });
+    } else if (command == "alert") {
+        auto button = std::make_shared<QAbstractButton*>();
+        when(
+            [this, label = QString::fromStdString(w[1]), button]() -> std::optional<std::string> {
+                const auto open = platform_.alerts().open();
+                if (open.empty()) return "no alert is open";
+                for (QAbstractButton* b : open.back().box->buttons())
+                    if (b->text() == label) {
+                        *button = b;
+                        return std::nullopt;
+                    }
+                std::string labels;
+                for (const std::string& existing : open.back().alert->buttons)
+                    labels += (labels.empty() ? "\"" : ", \"") + existing + "\"";
+                return "the newest alert has no button \"" + label.toStdString() + "\" (it has " + labels + ")";
+            },
+            [this, button] {
+                (*button)->click();
+                afterEvents();
+            });
+    } else if (command == "expect" && w[1] == "scene") {
+        when(
+            [this, name = w[2]]() -> std::optional<std::string> {
+                if (engine_.scenes().busy()) return "a scene change is running";
+                const std::string& current = engine_.scenes().currentName();
+                if (current != name) return "the scene is \"" + current + "\"";
+                return std::nullopt;
+            },
+            [this] { goOn(); });
+    } else if (command == "expect") {
+        const bool onAlertOnly = w[1] == "alert";
+        when(
+            [this, text = w[2], content, onAlertOnly]() -> std::optional<std::string> {
+                for (const Alerts::Open& open : platform_.alerts().open()) {
+                    const auto& a = *open.alert;
+                    if (onAlertOnly ? contains(a.title, text) || contains(a.message, text)
+                                    : a.title == text || a.message == text)
+                        return std::nullopt;
+                }
+                if (!onAlertOnly && !engine::findShownTexts(engine_.stage(), text, content).empty())
+                    return std::nullopt;
+                return onAlertOnly ? "no open alert says \"" + text + "\"" : "\"" + text + "\" is not shown";
+            },
+            [this] { goOn(); });
+    } else if (command == "back") {
+        when([] { return std::optional<std::string>(); },
+             [this] {
+                 window_.pressBack();
+                 afterEvents();
+             });
+    } else if (command == "push") {
+        std::optional<engine::Json> data;
+        if (w.size() > 2) data = engine::Json::parse(w[2]);
+        when(
+            [this]() -> std::optional<std::string> {
+                if (!platform_.hasNotificationHandler()) return "the app has not set up push notifications";
+                return std::nullopt;
+            },
+            [this, message = w[1], data] {
+                platform_.deliverNotification(message, data);
+                afterEvents();
+            });
+    } else if (command == "shot") {
+        when([] { return std::optional<std::string>(); },
+             [this, name = w[1]] {
+                 std::error_code error;
+                 std::filesystem::create_directories(shots_, error);
+                 const std::filesystem::path file = shots_ / (name + ".png");
+                 if (!window_.canvas().screenshot().save(QString::fromStdString(file.string()), "PNG")) {
+                     fail("cannot write " + file.string());
+                     return;
+                 }
+                 goOn();
+             });
+    }
+}
+
+}  // namespace qtplatform

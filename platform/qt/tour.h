@@ -1,0 +1,73 @@
+// The tour driver: runs a script of agent actions and checks against the running app, and
+// writes screenshots. Commands (one per line; see tour_script.h for the syntax):
+//   wait MS                      let MS milliseconds of real time pass
+//   tap "TEXT"                   tap the topmost shown text equal to TEXT, at its centre
+//   tapat X Y                    tap at a content point
+//   type "PLACEHOLDER" "TEXT"    type into the shown field with that placeholder ...
+//   type #N "TEXT"               ... or into the N-th shown field in screen order (from 1)
+//   alert "LABEL"                press the button LABEL of the newest open alert
+//   expect scene NAME            NAME is on screen and no scene change is running
+//   expect text "TEXT"           TEXT is shown, on the canvas or as an open alert's title or message
+//   expect alert "TEXT"          an open alert's title or message contains TEXT
+//   back                         the hardware back key
+//   push "MESSAGE" [JSON]        a notification, with its additional data
+//   shot NAME                    the screen, at the device's pixel size, into SHOTS/NAME.png
+// Steps that need a condition wait for it up to 10 s of real time while the app runs on (the
+// service is real and its replies take time). Each step is printed as it starts; the first
+// step that fails prints why and ends the app with status 1; the end of the script, with 0.
+#pragma once
+
+#include "phone_window.h"
+#include "qt_platform.h"
+#include "tour_script.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qtplatform {
+
+class Tour : public QObject {
+public:
+    Tour(ParsedTour script, std::filesystem::path shots, EngineDriver& driver, QtPlatform& platform,
+         PhoneWindow& window);
+
+    void start();
+
+private:
+    // Not ready yet: why, for the message when the wait runs out.
+    using Ready = std::function<std::optional<std::string>()>;
+
+    void next();
+    void run(const TourLine& line);
+    // Polls `ready` until it gives nothing, then runs `act`.
+    void when(Ready ready, std::function<void()> act);
+    void poll();
+    // Goes on once the engine has run every event queued so far, and a frame.
+    void afterEvents();
+    void goOn();
+    void fail(const std::string& why);
+    std::optional<std::string> canTouch() const;
+    void tap(engine::Point at);
+
+    ParsedTour script_;
+    std::filesystem::path shots_;
+    EngineDriver& driver_;
+    QtPlatform& platform_;
+    PhoneWindow& window_;
+    engine::Engine& engine_;
+    size_t index_ = 0;
+    const TourLine* current_ = nullptr;
+    Ready ready_;
+    std::function<void()> act_;
+    QElapsedTimer waited_;
+};
+
+// Checks a line's command and arguments before the tour starts: empty when it can run.
+std::string checkTourLine(const TourLine& line);
+
+}  // namespace qtplatform

@@ -1,0 +1,70 @@
+#include "tour_script.h"
+
+#include <sstream>
+
+namespace qtplatform {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string trimmed(const std::string& line) {
+    size_t begin = 0, end = line.size();
+    while (begin < end && isBlank(line[begin])) ++begin;
+    while (end > begin && isBlank(line[end - 1])) --end;
+    return line.substr(begin, end - begin);
+}
+
+}  // namespace
+
+bool splitWords(const std::string& line, std::vector<std::string>& words) {
+    words.clear();
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (isBlank(c)) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) return false;
+    if (inWord) words.push_back(word);
+    return true;
+}
+
+ParsedTour parseTour(const std::string& text) {
+    ParsedTour tour;
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        const std::string line = trimmed(raw);
+        if (line.empty() || line[0] == '#') continue;
+        TourLine parsed{number, line, {}};
+        if (!splitWords(line, parsed.words)) {
+            tour.error = "a quote is not closed";
+            tour.errorAt = std::move(parsed);
+            return tour;
+        }
+        tour.lines.push_back(std::move(parsed));
+    }
+    return tour;
+}
+
+}  // namespace qtplatform

@@ -1,0 +1,76 @@
+// orvani-standin: serves the Orvani operations on https://127.0.0.1:PORT until SIGINT or SIGTERM.
+
+#include "options.h"
+#include "seed.h"
+#include "server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+
+namespace {
+
+// The key from the environment, else the one the build was given (CMake cache ORVANI_API_KEY).
+std::string service_key() {
+    const char* from_environment = std::getenv("ORVANI_SERVICE_KEY");
+    return from_environment && *from_environment ? from_environment : ORVANI_API_KEY;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orvani-standin: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = standin::parse_options(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "orvani-standin: %s\n\n%s", error.c_str(), standin::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(standin::kUsage, stdout);
+        return 0;
+    }
+
+    // SIGINT and SIGTERM are taken by sigwait below; blocked before any thread starts, so that
+    // every thread inherits the mask and none is interrupted by them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    standin::ServerSettings settings;
+    settings.data_dir = options->data_dir;
+    settings.service_key = service_key();
+    if (settings.service_key.empty()) return fail("no service key (set ORVANI_SERVICE_KEY)");
+
+    auto server = standin::Server::open(settings, error);
+    if (!server) return fail(error);
+    if (options->seed_demo) {
+        try {
+            bool seeded = standin::seed_demo(server->store(), server->pictures(), standin::built_in_demo_pins());
+            server->log().line(seeded ? "demo data added" : "demo data already present");
+        } catch (const std::exception& e) {
+            return fail(std::string("cannot add the demo data: ") + e.what());
+        }
+    }
+    auto port = server->bind(options->port, error);
+    if (!port) return fail(error);
+    if (!server->start()) return fail("the server could not start");
+
+    std::printf("orvani-standin listening on https://127.0.0.1:%d\n", *port);
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stop_signals, &received);
+    server->log().line(received == SIGINT ? "stopping (SIGINT)" : "stopping (SIGTERM)");
+    server->stop();
+    server.reset();
+    return 0;
+}

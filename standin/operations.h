@@ -1,0 +1,59 @@
+// The service operations. Each area of the service lists its operations in its own
+// operations_*.cpp; the server (server.cpp) checks the service key, decodes the body and,
+// for the operations that carry them, checks `memid` and `token` before it runs one.
+#pragma once
+
+#include "fields.h"
+#include "log.h"
+#include "pictures.h"
+#include "reply.h"
+#include "store.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace standin {
+
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+struct Context {
+    Store& store;
+    Pictures& pictures;
+    Log& log;
+    Clock clock;
+
+    // Seconds since the epoch, by the injected clock.
+    std::int64_t now() const;
+};
+
+struct Call {
+    Fields& in;
+    // The signed-in agent; 0 for operations that carry no `memid`/`token`.
+    std::int64_t agent_id = 0;
+};
+
+using Operation = Reply (*)(Context&, Call&);
+
+enum class SignIn { Needed, NotNeeded };
+
+struct OperationEntry {
+    std::string_view name;
+    SignIn sign_in;
+    Operation run;
+};
+
+std::span<const OperationEntry> member_operations();
+std::span<const OperationEntry> registration_operations();
+std::span<const OperationEntry> shop_operations();
+std::span<const OperationEntry> list_operations();
+std::span<const OperationEntry> album_operations();
+std::span<const OperationEntry> income_operations();
+
+// The shop `shop_id` as seen by `agent_id`: nothing when it is the agent's own, otherwise
+// the refusal (unknown shop, or a shop of another agent).
+std::optional<Reply> refuse_unless_own_shop(Db& db, std::int64_t agent_id, std::int64_t shop_id);
+
+}  // namespace standin

@@ -1,0 +1,69 @@
+#include "options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace standin {
+
+const char* const kUsage =
+    "usage: orvani-standin [--port N] [--data DIR] [--seed demo] [--help]\n"
+    "\n"
+    "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/.\n"
+    "\n"
+    "  --port N      port to listen on (default 8443; 0 picks a free port)\n"
+    "  --data DIR    folder of the database, the pictures and the certificates (default ./standin-data);\n"
+    "                DIR/ca.pem is the CA certificate that clients trust\n"
+    "  --seed demo   add the demo agents and their data (once; seeding again changes nothing)\n"
+    "  --help        show this text\n"
+    "\n"
+    "The service key is read from the environment variable ORVANI_SERVICE_KEY, else the build's key.\n"
+    "Once it listens, it prints one line: orvani-standin listening on https://127.0.0.1:PORT\n";
+
+std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--port") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            int port = -1;
+            auto [end, rc] = std::from_chars(text->data(), text->data() + text->size(), port);
+            if (rc != std::errc{} || end != text->data() + text->size() || port < 0 || port > 65535) {
+                error = "--port takes a number from 0 to 65535";
+                return std::nullopt;
+            }
+            options.port = port;
+        } else if (arg == "--data") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = "--data needs a folder";
+                return std::nullopt;
+            }
+            options.data_dir = std::string(*text);
+        } else if (arg == "--seed") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (*text != "demo") {
+                error = "--seed knows only \"demo\"";
+                return std::nullopt;
+            }
+            options.seed_demo = true;
+        } else {
+            error = "unknown argument " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace standin

@@ -1,0 +1,22 @@
+// The command line of orvani-standin.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace standin {
+
+struct Options {
+    int port = 8443;
+    std::filesystem::path data_dir = "standin-data";
+    bool seed_demo = false;
+    bool help = false;
+};
+
+// The options, or nothing with `error` set when the command line is wrong.
+std::optional<Options> parse_options(int argc, char** argv, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace standin

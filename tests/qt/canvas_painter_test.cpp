@@ -1,0 +1,102 @@
+// The display tree painted into a picture: objects land where the engine says they are
+// (contentBounds, used for touches too), alphas multiply, masks cut pictures by grey level.
+#include "platform/qt/canvas_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kSize = 200;
+
+QImage paint(const engine::Group& root, double scale = 1) {
+    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setTransform(QTransform::fromScale(scale, scale));
+    qtplatform::PictureCache pictures(scale);
+    qtplatform::paintTree(p, *&root, pictures);
+    return image;
+}
+
+// The box of pixels that are at least half opaque.
+QRect paintedBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(CanvasPainter, ObjectsLandOnTheirContentBounds) {
+    struct Case {
+        double groupX, groupY, groupScale;
+        double x, y, anchorX, anchorY, xScale;
+    };
+    for (const Case& c : {Case{0, 0, 1, 50, 50, 0.5, 0.5, 1}, Case{0, 0, 1, 10, 20, 0, 0, 1},
+                          Case{30, 10, 2, 20, 20, 1, 1, 1}, Case{100, 100, 0.5, -40, 40, 0.5, 0, 2}}) {
+        auto root = engine::Group::make();
+        auto group = engine::newGroup(*root);
+        group->x = c.groupX;
+        group->y = c.groupY;
+        group->xScale = group->yScale = c.groupScale;
+        auto rect = engine::newRect(*group, c.x, c.y, 30, 16);
+        rect->anchorX = c.anchorX;
+        rect->anchorY = c.anchorY;
+        rect->xScale = c.xScale;
+        rect->fill = engine::Color::rgb255(0, 173, 239);
+
+        const engine::Bounds b = rect->contentBounds();
+        const QRect expected(QPoint(qRound(b.xMin), qRound(b.yMin)), QPoint(qRound(b.xMax) - 1, qRound(b.yMax) - 1));
+        EXPECT_EQ(paintedBox(paint(*root)), expected) << c.groupX << "," << c.groupY << " x" << c.groupScale;
+    }
+}
+
+TEST(CanvasPainter, AlphasMultiplyAndHiddenObjectsVanish) {
+    auto root = engine::Group::make();
+    auto group = engine::newGroup(*root);
+    group->alpha = 0.5;
+    auto faint = engine::newRect(*group, 50, 50, 20, 20);
+    faint->fill = engine::Color::black();
+    faint->alpha = 0.5;
+    auto hidden = engine::newRect(*root, 150, 150, 20, 20);
+    hidden->fill = engine::Color::black();
+    hidden->visible = false;
+
+    const QImage image = paint(*root);
+    EXPECT_NEAR(qAlpha(image.pixel(50, 50)), 64, 2);
+    EXPECT_EQ(qAlpha(image.pixel(150, 150)), 0);
+}
+
+TEST(CanvasPainter, AMaskCutsThePictureByItsGreyLevels) {
+    QTemporaryDir dir;
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("photo.png")));
+    // White on the left half, black on the right.
+    QImage mask(20, 20, QImage::Format_Grayscale8);
+    mask.fill(Qt::black);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) mask.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(mask.save(dir.filePath("mask.png")));
+
+    struct Case {
+        double maskScale;
+        QPoint red, clear;
+    };
+    // The image spans 80..120; the mask is centred on it at 20 × maskScale points.
+    for (const Case& c : {Case{2, {85, 85}, {115, 85}}, Case{1, {95, 100}, {85, 85}}, Case{1, {95, 100}, {105, 100}}}) {
+        auto root = engine::Group::make();
+        auto image = engine::newImage(*root, dir.filePath("photo.png").toStdString(), 40, 40);
+        image->x = image->y = 100;
+        image->mask = dir.filePath("mask.png").toStdString();
+        image->maskScaleX = image->maskScaleY = c.maskScale;
+
+        const QImage painted = paint(*root);
+        EXPECT_EQ(painted.pixel(c.red), qRgb(255, 0, 0)) << "mask scale " << c.maskScale;
+        EXPECT_EQ(qAlpha(painted.pixel(c.clear)), 0) << "mask scale " << c.maskScale;
+    }
+}
+
+}  // namespace

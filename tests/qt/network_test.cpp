@@ -1,0 +1,205 @@
+// Requests and downloads against small servers on 127.0.0.1: what completes and what does not,
+// what reaches a server whose certificate is not trusted, uploads, and downloads into a folder.
+#include "platform/qt/network.h"
+
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using qtplatform::Network;
+
+constexpr int kPatienceMs = 10000;
+const std::string kSecretBody = R"({"username":"0812345678","password":"4321"})";
+
+// A Network whose events run on the next turn of the event loop, as the driver runs them;
+// everything it logs is kept.
+struct NetworkUnderTest {
+    explicit NetworkUnderTest(const QString& extraCaFile = {})
+        : network([](std::function<void()> event) { QTimer::singleShot(0, [event] { event(); }); },
+                  [this](std::string_view line) { log.emplace_back(line); }, extraCaFile) {}
+
+    std::vector<engine::HttpResponse> post(const QUrl& url, engine::HttpRequest request = {}) {
+        std::vector<engine::HttpResponse> responses;
+        request.url = url.toString().toStdString();
+        if (request.body.empty() && !request.upload) request.body = kSecretBody;
+        request.headers.push_back({"Authorization", "service-key-0123"});
+        network.request(request, {}, [&](const engine::HttpResponse& r) { responses.push_back(r); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !responses.empty(); }, kPatienceMs));
+        QTest::qWait(50);  // a second `done` would show up here
+        return responses;
+    }
+
+    std::vector<std::string> log;
+    Network network;
+};
+
+struct CaFile {
+    explicit CaFile(const QByteArray& pem) {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pem);
+    }
+    QString path() const { return dir.filePath("ca.pem"); }
+    QTemporaryDir dir;
+};
+
+TEST(Network, TransportFailuresDoNotComplete) {
+    const TestCertificates certificates = TestCertificates::make();
+    TestServer untrusted({}, certificates);
+    TestServer silent({200, "late", false});
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const QUrl refused(QString("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+
+    struct Case {
+        const char* what;
+        QUrl url;
+        std::optional<int> timeoutMs;
+    };
+    for (const Case& c : {Case{"untrusted certificate", untrusted.url("/apis/memberlogin"), {}},
+                          Case{"connection refused", refused, {}}, Case{"time-out", silent.url(), 300}}) {
+        NetworkUnderTest net;
+        engine::HttpRequest request;
+        request.timeoutMs = c.timeoutMs;
+        const auto responses = net.post(c.url, request);
+        ASSERT_EQ(responses.size(), 1u) << c.what;
+        EXPECT_FALSE(responses[0].completed) << c.what;
+        EXPECT_FALSE(responses[0].error.empty()) << c.what;
+        EXPECT_EQ(responses[0].status, 0) << c.what;
+    }
+    // The client reached the untrusted server, and not one byte of the request got through.
+    EXPECT_GE(untrusted.connections(), 1);
+    EXPECT_TRUE(untrusted.received().isEmpty()) << untrusted.received().toStdString();
+}
+
+TEST(Network, TheExtraCaFileMakesTheServerTrustedAndStatusesComplete) {
+    const TestCertificates certificates = TestCertificates::make();
+    const CaFile ca(certificates.caPem);
+    struct Case {
+        int status;
+        QByteArray body;
+    };
+    for (const Case& c : {Case{200, R"({"returnCode":"0000"})"}, Case{404, ""}, Case{500, "down"}}) {
+        TestServer server({c.status, c.body}, certificates);
+        NetworkUnderTest net(ca.path());
+        const auto responses = net.post(server.url("/apis/v1.0.3/memberlogin"));
+        ASSERT_EQ(responses.size(), 1u) << c.status;
+        EXPECT_TRUE(responses[0].completed) << c.status << " " << responses[0].error;
+        EXPECT_EQ(responses[0].status, c.status);
+        EXPECT_EQ(responses[0].hasBody, !c.body.isEmpty()) << c.status;
+        EXPECT_EQ(responses[0].body, c.body.toStdString());
+        EXPECT_TRUE(server.received().contains(QByteArray::fromStdString(kSecretBody)));
+        EXPECT_TRUE(server.received().startsWith("POST /apis/v1.0.3/memberlogin "));
+
+        // The log names the request, never its body or headers.
+        ASSERT_FALSE(net.log.empty());
+        for (const std::string& line : net.log) {
+            EXPECT_EQ(line.find("4321"), std::string::npos) << line;
+            EXPECT_EQ(line.find("service-key"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(Network, AMissingExtraCaFileTrustsNothingMore) {
+    const TestCertificates certificates = TestCertificates::make();
+    TestServer server({200, "ok"}, certificates);
+    NetworkUnderTest net("/nonexistent/ca.pem");
+    const auto responses = net.post(server.url());
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_FALSE(responses[0].completed);
+}
+
+TEST(Network, UploadSendsOneFilePartWithProgress) {
+    QTemporaryDir dir;
+    const QByteArray picture(20000, 'J');
+    {
+        QFile file(dir.filePath("shop.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(picture);
+    }
+    TestServer server({200, R"({"returnCode":"0000"})"});
+    Network network([](std::function<void()> event) { QTimer::singleShot(0, [event] { event(); }); },
+                    [](std::string_view) {}, {});
+    engine::HttpRequest request;
+    request.url = server.url("/apis/v1.0.3/uploadpict").toString().toStdString();
+    request.headers = {{"Content-Type", "application/json"}, {"Authorization", "key"}};
+    request.upload = engine::UploadFile{"file", "shop.jpg", "image/jpeg", dir.filePath("shop.jpg").toStdString()};
+    std::vector<engine::HttpProgress> progress;
+    std::optional<engine::HttpResponse> done;
+    network.request(request, [&](const engine::HttpProgress& p) { progress.push_back(p); },
+                    [&](const engine::HttpResponse& r) { done = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, kPatienceMs));
+
+    EXPECT_TRUE(done->completed);
+    const QByteArray& sent = server.received();
+    EXPECT_TRUE(sent.contains("Content-Type: multipart/form-data; boundary=")) << sent.left(400).toStdString();
+    EXPECT_FALSE(sent.contains("application/json"));
+    EXPECT_TRUE(sent.contains("Content-Disposition: form-data; name=\"file\"; filename=\"shop.jpg\""));
+    EXPECT_TRUE(sent.contains("Content-Type: image/jpeg"));
+    EXPECT_TRUE(sent.contains(picture));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GT(progress.back().total, picture.size());
+    EXPECT_EQ(progress.back().sent, progress.back().total);
+}
+
+TEST(Network, DownloadsEndOnceAndLeaveOnlyCompleteFiles) {
+    const QByteArray picture(50000, 'P');
+    TestServer found({200, picture});
+    TestServer missing({404, "not here"});
+    struct Case {
+        const char* what;
+        std::string url;
+        bool isError;
+    };
+    for (const Case& c : {Case{"found", found.url("/pict/shop.png").toString().toStdString(), false},
+                          Case{"missing", missing.url("/pict/shop.png").toString().toStdString(), true},
+                          Case{"no web address", "shop-icon.png", true}}) {
+        QTemporaryDir caches;
+        std::vector<engine::DownloadEvent> events;
+        bool insideCall = true;
+        Network network(
+            [&](std::function<void()> event) {
+                QTimer::singleShot(0, [event] { event(); });
+            },
+            [](std::string_view) {}, {});
+        network.download(c.url, caches.filePath("avatar.png").toStdString(), [&](const engine::DownloadEvent& e) {
+            EXPECT_FALSE(insideCall) << c.what << ": an event came from inside download()";
+            events.push_back(e);
+        });
+        insideCall = false;
+        using Phase = engine::DownloadEvent::Phase;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty() && events.back().phase == Phase::Ended; },
+                                    kPatienceMs))
+            << c.what;
+        QTest::qWait(50);
+
+        const auto ended = std::count_if(events.begin(), events.end(), [](auto& e) { return e.phase == Phase::Ended; });
+        EXPECT_EQ(ended, 1) << c.what;
+        EXPECT_EQ(events.back().phase, Phase::Ended) << c.what;
+        EXPECT_EQ(events.back().isError, c.isError) << c.what;
+        EXPECT_EQ(events.back().fileName, "avatar.png");
+        const QStringList files = QDir(caches.path()).entryList(QDir::Files | QDir::Hidden);
+        if (c.isError) {
+            EXPECT_TRUE(files.isEmpty()) << c.what << ": " << files.join(", ").toStdString();
+        } else {
+            EXPECT_EQ(files, QStringList{"avatar.png"});
+            QFile file(caches.filePath("avatar.png"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), picture);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Thai texts: measured as they are painted, and wrapped between words although Thai writes no
+// spaces between them.
+#include "platform/qt/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextLine>
+
+namespace {
+
+using qtplatform::layOutText;
+using qtplatform::measureText;
+
+// A Thai sentence without a single space, full of vowels and tone marks above and below.
+const std::string kSentence = "กรุณากรอกหมายเลขโทรศัพท์มือถือและรหัสผ่านสี่หลักเพื่อเข้าสู่ระบบของตัวแทนขายร้านค้าที่ได้รับอนุมัติแล้ว";
+
+bool isThaiMark(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x0E31 || (u >= 0x0E34 && u <= 0x0E3A) || (u >= 0x0E47 && u <= 0x0E4E);
+}
+
+TEST(TextLayout, ThaiTextHasASizeThatGrowsWithTheFont) {
+    const engine::Size small = measureText("เข้าสู่ระบบ", {engine::Font::system(), 14});
+    const engine::Size large = measureText("เข้าสู่ระบบ", {engine::Font::system(), 28});
+    EXPECT_GT(small.width, 0);
+    EXPECT_GT(small.height, 0);
+    EXPECT_NEAR(large.width / small.width, 2, 0.1);
+    EXPECT_NEAR(large.height / small.height, 2, 0.1);
+    const engine::Size bold = measureText("เข้าสู่ระบบ", {engine::Font::systemBold(), 14});
+    EXPECT_GE(bold.width, small.width);
+}
+
+TEST(TextLayout, WrappedThaiBreaksBetweenWordsWithinTheWidth) {
+    const engine::TextStyle oneLine{engine::Font::system(), 14};
+    const engine::TextStyle wrapped{engine::Font::system(), 14, 120};
+    const engine::Size line = measureText(kSentence, oneLine);
+    const engine::Size box = measureText(kSentence, wrapped);
+    ASSERT_GT(line.width, 3 * 120);
+    EXPECT_EQ(box.width, 120);
+    EXPECT_GT(box.height, 3 * measureText("ก", oneLine).height);
+
+    const auto laid = layOutText(kSentence, wrapped);
+    ASSERT_GE(laid.layout->lineCount(), 4);
+    const QString text = laid.layout->text();
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine l = laid.layout->lineAt(i);
+        EXPECT_LE(l.naturalTextWidth(), 120 + 1e-6) << "line " << i;
+        // A vowel or tone mark never starts a line: it belongs to the consonant before it.
+        EXPECT_FALSE(isThaiMark(text.at(l.textStart()))) << "line " << i;
+    }
+    EXPECT_DOUBLE_EQ(laid.size.height(), box.height);
+}
+
+TEST(TextLayout, AlignmentPlacesLinesInsideTheBox) {
+    struct Case {
+        engine::Align align;
+        double left;  // the short line's left edge, as a share of the room it leaves
+    };
+    for (const Case& c : {Case{engine::Align::Left, 0}, Case{engine::Align::Center, 0.5}, Case{engine::Align::Right, 1}}) {
+        const auto laid = layOutText("บาท", {engine::Font::system(), 14, 200, c.align});
+        const QTextLine line = laid.layout->lineAt(0);
+        EXPECT_NEAR(line.position().x(), (200 - line.naturalTextWidth()) * c.left, 0.02);
+    }
+}
+
+TEST(TextLayout, LineBreaksInATextMakeLines) {
+    const engine::TextStyle style{engine::Font::system(), 14};
+    const engine::Size one = measureText("ยอดค้างชำระ", style);
+    const engine::Size two = measureText("ยอดค้างชำระ\nยอดค้างชำระ", style);
+    EXPECT_NEAR(two.width, one.width, 1e-6);
+    EXPECT_NEAR(two.height, 2 * one.height, 1e-6);
+}
+
+}  // namespace

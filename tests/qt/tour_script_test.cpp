@@ -1,0 +1,62 @@
+#include "platform/qt/tour.h"
+#include "platform/qt/tour_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(TourScript, SplitsWordsLikeAShell) {
+    struct Case {
+        const char* line;
+        Words words;
+    };
+    for (const Case& c : {
+             Case{"wait 500", {"wait", "500"}},
+             Case{"tap \"เข้าสู่ระบบ\"", {"tap", "เข้าสู่ระบบ"}},
+             Case{"type  \"เบอร์มือถือ\"   \"081 234 5678\"", {"type", "เบอร์มือถือ", "081 234 5678"}},
+             Case{"type #2 \"\"", {"type", "#2", ""}},
+             Case{R"(push "Hi" "{\"discount\": 10}")", {"push", "Hi", R"({"discount": 10})"}},
+             Case{R"(expect text "a\\b")", {"expect", "text", R"(a\b)"}},
+             Case{"tap pre\"fix text\"", {"tap", "prefix text"}},
+         }) {
+        Words words;
+        ASSERT_TRUE(qtplatform::splitWords(c.line, words)) << c.line;
+        EXPECT_EQ(words, c.words) << c.line;
+    }
+    Words words;
+    EXPECT_FALSE(qtplatform::splitWords("tap \"open", words));
+}
+
+TEST(TourScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
+    const auto tour = qtplatform::parseTour("# start\n\nwait 100\r\n   # indented comment\n  shot splash\n");
+    ASSERT_TRUE(tour.error.empty());
+    ASSERT_EQ(tour.lines.size(), 2u);
+    EXPECT_EQ(tour.lines[0].number, 3);
+    EXPECT_EQ(tour.lines[0].words, (Words{"wait", "100"}));
+    EXPECT_EQ(tour.lines[1].number, 5);
+    EXPECT_EQ(tour.lines[1].text, "shot splash");
+
+    const auto broken = qtplatform::parseTour("wait 1\ntap \"x\n");
+    EXPECT_EQ(broken.errorAt.number, 2);
+    EXPECT_FALSE(broken.error.empty());
+}
+
+TEST(TourScript, ChecksCommandsBeforeRunning) {
+    struct Case {
+        const char* line;
+        bool ok;
+    };
+    for (const Case& c : {Case{"wait 100", true}, Case{"wait soon", false}, Case{"tapat 160 284.5", true},
+                          Case{"tapat 160", false}, Case{"type #1 \"x\"", true}, Case{"type \"x\"", false},
+                          Case{"expect scene view.login", true}, Case{"expect colour red", false},
+                          Case{"push \"m\" \"{\\\"a\\\":1}\"", true}, Case{"push \"m\" \"{oops\"", false},
+                          Case{"back", true}, Case{"back now", false}, Case{"swipe up", false}}) {
+        qtplatform::TourLine line{1, c.line, {}};
+        ASSERT_TRUE(qtplatform::splitWords(c.line, line.words));
+        EXPECT_EQ(qtplatform::checkTourLine(line).empty(), c.ok) << c.line;
+    }
+}
+
+}  // namespace

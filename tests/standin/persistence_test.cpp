@@ -1,0 +1,71 @@
+// What the stand-in keeps across a restart, and what seeding twice does.
+
+#include "standin_harness.h"
+
+#include "seed.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace standin::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Persistence, SignInsShopsAndPicturesSurviveARestart) {
+    TempDir dir;
+    Session session;
+    std::string shop, picture, ca;
+    {
+        RunningStandin standin(dir.path());
+        session = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+        shop = shop_id_named(standin, session, "ก๋วยเตี๋ยวเรือป้าแดง");
+        ASSERT_EQ(standin.call("editshop", {{"shopid", shop}, {"status", 1}, {"route", "หน้าตลาดนัด"}}, session)
+                      .value("returnCode", ""),
+                  "0000");
+        httplib::MultipartFormDataItems items{{"fileUpload", tiny_png(), "myfile.jpg", "image/jpeg"}};
+        auto uploaded = standin.client()->Post((operation_prefix() + "uploadpict").c_str(),
+                                               {{"Authorization", kTestKey}, {"Module", "01"}, {"Shopid", shop}}, items);
+        ASSERT_TRUE(uploaded);
+        picture = json::parse(uploaded->body, nullptr, false)["returnInfo"][0].value("imagename", "");
+        ASSERT_FALSE(picture.empty());
+        ca = file_text(standin.server().certificates().ca);
+    }
+    RunningStandin restarted(dir.path(), RunningStandin::Seed::None);
+    EXPECT_EQ(file_text(restarted.server().certificates().ca), ca) << "the CA the app trusts is kept";
+    json detail = restarted.call("shopdetail", {{"shopid", shop}}, session);
+    ASSERT_EQ(detail.value("returnCode", ""), "0000") << "the token is still valid";
+    EXPECT_EQ(detail["returnInfo"][0]["shopRoute"], "หน้าตลาดนัด");
+    auto download = restarted.client()->Get(("/pictures/" + picture).c_str());
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->body, tiny_png());
+}
+
+TEST(Persistence, SeedingTwiceAddsNothing) {
+    TempDir dir;
+    RunningStandin standin(dir.path());
+    EXPECT_FALSE(seed_demo(standin.server().store(), standin.server().pictures(), built_in_demo_pins()));
+    Session session = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    EXPECT_EQ(standin.call("myshoplist", {}, session)["returnInfo"].size(), 5u);
+    EXPECT_EQ(standin.call("commissionlist", {}, session)["returnInfo"][0]["commissionDetail"].size(), 3u);
+}
+
+TEST(Persistence, PrivateKeysAreTheOwnersOnly) {
+    TempDir dir;
+    RunningStandin standin(dir.path(), RunningStandin::Seed::None);
+    for (const auto& key : {standin.server().certificates().server_key, dir.path() / "ca.key"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(key.c_str(), &info), 0) << key;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << key;
+    }
+}
+
+}  // namespace
+}  // namespace standin::testing

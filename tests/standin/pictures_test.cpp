@@ -1,0 +1,115 @@
+// Picture upload (multipart) and picture download (plain GET), and the album built on them.
+
+#include "standin_harness.h"
+
+#include "seed.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace standin::testing {
+namespace {
+
+using nlohmann::json;
+
+class PicturesTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    RunningStandin standin{dir.path()};
+    Session agent = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    std::string shop = shop_id_named(standin, agent, "ข้าวซอยแม่ศรี");
+
+    httplib::Result upload(const std::string& bytes, httplib::Headers headers,
+                           const std::string& field = "fileUpload") {
+        httplib::MultipartFormDataItems items{{field, bytes, "myfile.jpg", "image/jpeg"}};
+        return standin.client()->Post((operation_prefix() + "uploadpict").c_str(), headers, items);
+    }
+    httplib::Headers headers(const std::string& module = "02") {
+        return {{"Authorization", kTestKey}, {"Module", module}, {"Shopid", shop}};
+    }
+    static std::string code(const httplib::Result& result) {
+        return result ? json::parse(result->body, nullptr, false).value("returnCode", "") : "no reply";
+    }
+};
+
+TEST_F(PicturesTest, StoresAnUploadUnderANameOfItsOwnAndServesItWithoutAKey) {
+    const std::string png = tiny_png();
+    auto result = upload(png, headers("01"));
+    ASSERT_TRUE(result);
+    json reply = json::parse(result->body, nullptr, false);
+    ASSERT_EQ(reply.value("returnCode", ""), "0000") << result->body;
+    ASSERT_TRUE(reply["returnInfo"].is_array());
+    const std::string name = reply["returnInfo"].back().value("imagename", "");
+    EXPECT_TRUE(std::regex_match(name, std::regex("p[0-9a-f]{32}\\.png"))) << name;
+
+    auto download = standin.client()->Get(("/pictures/" + name).c_str());
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->status, 200);
+    EXPECT_EQ(download->body, png);
+    EXPECT_EQ(download->get_header_value("Content-Type"), "image/png");
+
+    auto again = upload(png, headers("01"));
+    ASSERT_TRUE(again);
+    auto second = json::parse(again->body, nullptr, false);
+    EXPECT_NE(second["returnInfo"].back().value("imagename", ""), name) << "every upload gets a new name";
+}
+
+TEST_F(PicturesTest, AnUploadedPhotoJoinsAndLeavesTheAlbum) {
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, 'j') + std::string("\xFF\xD9", 2);
+    auto uploaded = json::parse(upload(jpeg, headers())->body, nullptr, false);
+    const std::string name = uploaded["returnInfo"].back().value("imagename", "");
+    ASSERT_TRUE(std::regex_match(name, std::regex("p[0-9a-f]{32}\\.jpg"))) << uploaded.dump();
+
+    ASSERT_EQ(standin.call("addalbum", {{"shopid", shop}, {"imagename", name}}, agent).value("returnCode", ""), "0000");
+    json album = standin.call("getalbumlist", {{"shopid", shop}}, agent)["returnInfo"];
+    ASSERT_TRUE(album.is_array());
+    const json added = album.back();
+    EXPECT_EQ(added["albumPict"], name);
+    EXPECT_EQ(added["albumPictUrl"], "https://localhost:" + std::to_string(standin.port()) + "/pictures/" + name);
+
+    ASSERT_EQ(standin.call("delalbum", {{"shopid", shop}, {"portfolioid", added["albumId"]}}, agent).value("returnCode", ""),
+              "0000");
+    const json after = standin.call("getalbumlist", {{"shopid", shop}}, agent);
+    for (const auto& entry : after["returnInfo"]) EXPECT_NE(entry["albumId"], added["albumId"]);
+}
+
+TEST_F(PicturesTest, RefusesUploadsThatAreNoPictureOfAKnownKindAndShop) {
+    const std::string png = tiny_png();
+    struct Refused {
+        const char* what;
+        httplib::Headers headers;
+        std::string bytes;
+        const char* code;
+        std::string field = "fileUpload";
+    };
+    for (const Refused& refused : std::vector<Refused>{
+             {"no key", {{"Module", "02"}, {"Shopid", shop}}, png, "1001"},
+             {"kind 04", headers("04"), png, "1501"},
+             {"no kind", {{"Authorization", kTestKey}, {"Shopid", shop}}, png, "1003"},
+             {"no shop", {{"Authorization", kTestKey}, {"Module", "02"}}, png, "1003"},
+             {"unknown shop", {{"Authorization", kTestKey}, {"Module", "02"}, {"Shopid", "99999"}}, png, "1301"},
+             {"shop not a number", {{"Authorization", kTestKey}, {"Module", "02"}, {"Shopid", "../1"}}, png, "1004"},
+             {"not a picture", headers(), "GIF89a....", "1504"},
+             {"other field", headers(), png, "1502", "picture"},
+             {"too large", headers(), "\x89PNG\r\n\x1A\n" + std::string(kMaxPictureBytes, 'x'), "1503"},
+         }) {
+        EXPECT_EQ(code(upload(refused.bytes, refused.headers, refused.field)), refused.code) << refused.what;
+    }
+}
+
+TEST_F(PicturesTest, ServesNothingOutsideThePictureFolder) {
+    auto client = standin.client();
+    for (const char* path : {"/pictures/../standin.sqlite", "/pictures/..%2Fstandin.sqlite", "/pictures/%2e%2e%2fca.key",
+                             "/pictures/..%2F..%2Fetc%2Fpasswd", "/pictures/server.key", "/pictures/",
+                             "/pictures/a/../../ca.key", "/standin.sqlite", "/pictures/nothere.png"}) {
+        auto result = client->Get(path);
+        ASSERT_TRUE(result) << path;
+        EXPECT_GE(result->status, 400) << path;
+        EXPECT_EQ(result->body.find("PRIVATE KEY"), std::string::npos) << path;
+        EXPECT_EQ(result->body.find("SQLite"), std::string::npos) << path;
+    }
+}
+
+}  // namespace
+}  // namespace standin::testing

@@ -1,0 +1,238 @@
+#include "app_harness.h"
+
+#include "store_seed.h"
+
+#include "app/config.h"
+#include "engine/query.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+namespace testkit {
+
+namespace {
+
+engine::DeviceInfo deviceOf(const HarnessOptions& options) {
+    engine::DeviceInfo device = fake::defaultDevice();
+    device.pixelWidth = options.pixelWidth;
+    device.pixelHeight = options.pixelHeight;
+    device.statusBarHeight = options.statusBarHeight;
+    device.simulator = options.simulator;
+    return device;
+}
+
+// The characters of UTF-8 text, each as its bytes.
+std::vector<std::string> characters(std::string_view text) {
+    std::vector<std::string> out;
+    for (char byte : text) {
+        const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+        if (continuation && !out.empty())
+            out.back() += byte;
+        else
+            out.emplace_back(1, byte);
+    }
+    return out;
+}
+
+template <class Items, class Describe>
+std::string listed(const Items& items, Describe describe) {
+    std::ostringstream out;
+    out << "[";
+    bool first = true;
+    for (const auto& item : items) {
+        out << (first ? "" : ", ") << '"' << describe(item) << '"';
+        first = false;
+    }
+    out << "]";
+    return out.str();
+}
+
+void collectShownTexts(const engine::Group& group, engine::Size content,
+                       std::vector<std::shared_ptr<engine::Text>>& out) {
+    for (const auto& child : group.children()) {
+        if (child->kind() == engine::Kind::Group)
+            collectShownTexts(static_cast<const engine::Group&>(*child), content, out);
+        else if (child->kind() == engine::Kind::Text && engine::isShown(*child, content))
+            out.push_back(std::static_pointer_cast<engine::Text>(child));
+    }
+}
+
+}  // namespace
+
+AppHarness::AppHarness(HarnessOptions options)
+    : options_(std::move(options)), platform_(fake::TempFolders(options_.package), deviceOf(options_)) {
+    if (!options_.store.empty())
+        seedStore(platform_.pathFor("data.sqlite", engine::Folder::Documents), options_.store);
+    platform_.keychain() = options_.keychain;
+}
+
+AppHarness::~AppHarness() = default;
+
+void AppHarness::launch() {
+    if (engine_) throw std::logic_error("AppHarness: launched twice");
+    engine_ = std::make_unique<engine::Engine>(platform_,
+                                               orvani::config::contentArea(options_.pixelWidth, options_.pixelHeight));
+    app_ = orvani::launch(*engine_);
+    platform_.settle();
+}
+
+engine::Engine& AppHarness::engine() const {
+    if (!engine_) throw std::logic_error("AppHarness: launch() first");
+    return *engine_;
+}
+
+orvani::App& AppHarness::app() const {
+    if (!app_) throw std::logic_error("AppHarness: launch() first");
+    return *app_;
+}
+
+void AppHarness::advance(double ms) {
+    if (!engine_) throw std::logic_error("AppHarness: launch() before the clock moves");
+    platform_.advance(ms);
+}
+
+std::string AppHarness::scene() const { return engine().scenes().currentName(); }
+
+const engine::Json& AppHarness::params() const { return engine().scenes().currentParams(); }
+
+// Finding
+
+std::vector<std::shared_ptr<engine::Text>> AppHarness::shownTexts(std::string_view text) const {
+    return engine::findShownTexts(engine().stage(), text, engine().content());
+}
+
+std::shared_ptr<engine::Text> AppHarness::shownText(std::string_view text) const {
+    auto found = shownTexts(text);
+    if (found.empty()) {
+        ADD_FAILURE() << "no text \"" << text << "\" is shown; the shown texts are "
+                      << listed(allShownTexts(), [](const std::string& t) { return t; });
+        return nullptr;
+    }
+    return found.front();
+}
+
+bool AppHarness::shows(std::string_view text) const { return !shownTexts(text).empty(); }
+
+std::vector<std::string> AppHarness::allShownTexts() const {
+    std::vector<std::shared_ptr<engine::Text>> texts;
+    collectShownTexts(engine().stage(), engine().content(), texts);
+    std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+        const engine::Bounds ba = a->contentBounds(), bb = b->contentBounds();
+        if (ba.yMin != bb.yMin) return ba.yMin < bb.yMin;
+        return ba.xMin < bb.xMin;
+    });
+    std::vector<std::string> out;
+    for (const auto& t : texts) out.push_back(t->text());
+    return out;
+}
+
+// Touches
+
+void AppHarness::touch(engine::TouchPhase phase, int id, engine::Point at, engine::Point start) {
+    engine::TouchEvent event;
+    event.phase = phase;
+    event.id = id;
+    event.x = at.x;
+    event.y = at.y;
+    event.xStart = start.x;
+    event.yStart = start.y;
+    engine().touch(event);
+}
+
+void AppHarness::tap(const engine::DisplayObject& object) {
+    if (!engine::isShown(object, engine().content())) {
+        ADD_FAILURE() << "tap on an object that is not shown";
+        return;
+    }
+    const engine::Bounds b = object.contentBounds();
+    tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+}
+
+void AppHarness::tapText(std::string_view text) {
+    if (auto shown = shownText(text)) tap(*shown);
+}
+
+void AppHarness::tapAt(double x, double y) {
+    const int id = nextTouchId_++;
+    touch(engine::TouchPhase::Began, id, {x, y}, {x, y});
+    touch(engine::TouchPhase::Ended, id, {x, y}, {x, y});
+    platform_.advanceFrame();
+}
+
+void AppHarness::drag(engine::Point from, engine::Point to, int steps) {
+    const int id = nextTouchId_++;
+    touch(engine::TouchPhase::Began, id, from, from);
+    for (int i = 1; i <= steps; ++i) {
+        platform_.advanceFrame();
+        const double f = static_cast<double>(i) / steps;
+        touch(engine::TouchPhase::Moved, id, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}, from);
+    }
+    touch(engine::TouchPhase::Ended, id, to, from);
+    platform_.advanceFrame();
+}
+
+// Native fields
+
+std::vector<std::shared_ptr<engine::TextField>> AppHarness::fields() const {
+    return engine::shownTextFields(engine().stage(), engine().content());
+}
+
+std::shared_ptr<engine::TextField> AppHarness::field(std::string_view placeholder) const {
+    const auto shown = fields();
+    auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& f) { return f->placeholder == placeholder; });
+    if (it != shown.end()) return *it;
+    ADD_FAILURE() << "no field with the placeholder \"" << placeholder << "\" is shown; the shown fields have "
+                  << listed(shown, [](const auto& f) { return f->placeholder; });
+    return nullptr;
+}
+
+std::shared_ptr<engine::TextField> AppHarness::field(size_t indexFromZero) const {
+    const auto shown = fields();
+    if (indexFromZero < shown.size()) return shown[indexFromZero];
+    ADD_FAILURE() << "no field " << indexFromZero << " is shown; " << shown.size() << " fields are";
+    return nullptr;
+}
+
+bool AppHarness::canTypeInto(const engine::TextField& field) const {
+    if (!engine::isShown(field, engine().content())) {
+        ADD_FAILURE() << "typing into a field that is not shown (placeholder \"" << field.placeholder << "\")";
+        return false;
+    }
+    if (!field.editable) {
+        ADD_FAILURE() << "typing into a field that is not editable (placeholder \"" << field.placeholder << "\")";
+        return false;
+    }
+    return true;
+}
+
+void AppHarness::type(engine::TextField& field, std::string_view text) {
+    if (!canTypeInto(field)) return;
+    if (!field.focused()) field.beginEditingFromUser();
+    for (const std::string& character : characters(text)) field.setTextFromUser(field.text() + character);
+}
+
+void AppHarness::clear(engine::TextField& field) {
+    if (!canTypeInto(field)) return;
+    if (!field.focused()) field.beginEditingFromUser();
+    field.setTextFromUser("");
+}
+
+void AppHarness::submit(engine::TextField& field) { field.endEditingFromUser(true); }
+
+// Keys and alerts
+
+void AppHarness::pressBack() {
+    engine().key({"back", true});
+    engine().key({"back", false});
+    platform_.advanceFrame();
+}
+
+void AppHarness::answerAlert(std::string_view buttonLabel) {
+    platform_.answerAlert(buttonLabel);
+    platform_.advanceFrame();
+}
+
+}  // namespace testkit

@@ -1,0 +1,104 @@
+// The app on the fake platform, booted through its real launch sequence, with the actions of an
+// agent (taps, drags, typing, the back key, answering alerts) and lookups of what is on screen,
+// so that a screen test reads like the flow it checks:
+//
+//     AppHarness h({.store = {{"username", "0812345678"}}});
+//     h.launch();
+//     h.advance(3300);
+//     h.type(*h.field(1), "1234");
+//     h.tapText(h.app().dict("loginlabel"));
+//
+// Every tap, drag, back key and alert answer ends with one frame, so that a scene change it asks
+// for has begun. Typing fires the field's events and nothing else. A lookup that finds nothing
+// fails the current test with a message listing what is shown.
+#pragma once
+
+#include "app/main.h"
+#include "engine/engine.h"
+#include "engine/text_field.h"
+#include "platform/fake/fake_platform.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvani {
+class App;
+}
+
+namespace testkit {
+
+struct HarnessOptions {
+    // The phone.
+    int pixelWidth = 1080;
+    int pixelHeight = 1920;
+    double statusBarHeight = 20;
+    bool simulator = false;
+    // Rows of the store's data table, written before launch (an old `password` row included).
+    std::map<std::string, std::string> store;
+    // The protected storage before launch.
+    std::map<std::string, std::string> keychain;
+    std::filesystem::path package = fake::checkoutFolder();
+};
+
+class AppHarness {
+public:
+    explicit AppHarness(HarnessOptions options = {});
+    ~AppHarness();
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    // Makes the engine for the phone's content area, runs the launch sequence and its first frame.
+    void launch();
+
+    engine::Engine& engine() const;
+    fake::FakePlatform& platform() { return platform_; }
+    orvani::App& app() const;
+    void advance(double ms);
+
+    // The scene on screen (or being entered) and the parameters it was entered with.
+    std::string scene() const;
+    const engine::Json& params() const;
+
+    // Shown texts whose whole text is `text`, topmost first.
+    std::vector<std::shared_ptr<engine::Text>> shownTexts(std::string_view text) const;
+    std::shared_ptr<engine::Text> shownText(std::string_view text) const;
+    bool shows(std::string_view text) const;
+    // Every shown text, top to bottom, then left to right.
+    std::vector<std::string> allShownTexts() const;
+
+    // A finger down and up at the centre of the object's bounds.
+    void tap(const engine::DisplayObject& object);
+    void tapText(std::string_view text);
+    void tapAt(double x, double y);
+    // Down at `from`, `steps` moves one frame apart, up at `to`.
+    void drag(engine::Point from, engine::Point to, int steps = 5);
+
+    // Shown native fields in screen order.
+    std::vector<std::shared_ptr<engine::TextField>> fields() const;
+    std::shared_ptr<engine::TextField> field(std::string_view placeholder) const;
+    std::shared_ptr<engine::TextField> field(size_t indexFromZero) const;
+    // Focuses the field (unless it has the focus) and adds one character at a time, as the
+    // keyboard does, so that a rule that cuts the text on every change sees each step.
+    void type(engine::TextField& field, std::string_view text);
+    void clear(engine::TextField& field);
+    void submit(engine::TextField& field);
+
+    void pressBack();
+    void answerAlert(std::string_view buttonLabel);
+
+private:
+    void touch(engine::TouchPhase phase, int id, engine::Point at, engine::Point start);
+    bool canTypeInto(const engine::TextField& field) const;
+
+    HarnessOptions options_;
+    fake::FakePlatform platform_;
+    std::unique_ptr<engine::Engine> engine_;
+    orvani::AppHandle app_;
+    int nextTouchId_ = 1;
+};
+
+}  // namespace testkit
