@@ -58,6 +58,19 @@ engine::ButtonSpec orangeButton(std::string label, double width, double height, 
             .onRelease = std::move(onRelease)};
 }
 
+engine::ButtonSpec whiteButton(std::string label, double width, double height, std::function<void()> onRelease) {
+    return {.label = std::move(label),
+            .width = width,
+            .height = height,
+            .cornerRadius = 8,
+            .fill = engine::Color::white(),
+            .fillPressed = engine::Color::white(0.8),
+            .labelColor = theme::kBrandBlue,
+            .labelColorPressed = theme::kBrandBlue,
+            .fontSize = 18,
+            .onRelease = std::move(onRelease)};
+}
+
 engine::SceneOptions sceneMove(Move move, engine::Json params) {
     switch (move) {
         case Move::Back: return {engine::Effect::SlideRight, 200, std::move(params)};

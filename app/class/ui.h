@@ -33,6 +33,9 @@ void addBackControl(App& app, engine::Group& bar, std::function<void()> onBack);
 // half transparent while pressed.
 engine::ButtonSpec orangeButton(std::string label, double width, double height, std::function<void()> onRelease);
 
+// The white button with a label in the brand blue, on the blue and the dark pages.
+engine::ButtonSpec whiteButton(std::string label, double width, double height, std::function<void()> onRelease);
+
 // The moves between screens, each with its effect and time.
 enum class Move {
     Back,           // back to the screen this one was reached from

@@ -24,9 +24,7 @@ private:
     void build(const engine::Json&) override {
         const MyApp& my = app.myapp;
         engine::Group& g = content();
-        auto background = engine::newRect(g, my.centerX, my.centerY, my.width, my.height);
-        background->fill = engine::Color::white();
-        background->addTouchListener([this](const engine::TouchEvent& e) {
+        background(engine::Color::white())->addTouchListener([this](const engine::TouchEvent& e) {
             if (e.phase == engine::TouchPhase::Ended)
                 for (auto& field : fields_) field->setFocus(false);
             return true;

@@ -43,7 +43,7 @@ private:
     void build(const engine::Json& params) override {
         const MyApp& my = app.myapp;
         engine::Group& g = content();
-        engine::newRect(g, my.centerX, my.centerY, my.width, my.height)->fill = engine::Color::rgb255(230, 234, 237);
+        background(engine::Color::rgb255(230, 234, 237));
         areas_ = engine::newGroup(g);
         page_ = json::text(params, "page");
         const bool more = json::text(params, "scenes") == "more";

@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "app/class/ui.h"
-#include "app/theme.h"
 #include "engine/widgets/button.h"
 
 namespace orvani {
@@ -28,18 +27,10 @@ void inviteHome(App& app, double, double y, engine::Group& group) {
     text->anchorX = text->anchorY = 0;
     text->color = engine::Color::white();
 
-    engine::newButton(app.engine, group, my.centerX, my.height * 0.76,
-                      {.label = "แนะนำเลย!",
-                       .width = my.width - 40,
-                       .height = 45,
-                       .cornerRadius = 8,
-                       .fill = engine::Color::white(),
-                       .fillPressed = engine::Color::white(0.8),
-                       .labelColor = theme::kBrandBlue,
-                       .labelColorPressed = theme::kBrandBlue,
-                       .font = engine::Font::systemBold(),
-                       .fontSize = 18,
-                       .onRelease = [&app] { goTo(app, "view.createshop", Move::OpenFromBelow); }});
+    auto button = whiteButton("แนะนำเลย!", my.width - 40, 45,
+                              [&app] { goTo(app, "view.createshop", Move::OpenFromBelow); });
+    button.font = engine::Font::systemBold();
+    engine::newButton(app.engine, group, my.centerX, my.height * 0.76, std::move(button));
 }
 
 }  // namespace orvani

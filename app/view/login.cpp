@@ -28,9 +28,7 @@ private:
         engine::Group& g = content();
         const double w = my.width;
 
-        auto background = engine::newRect(g, my.centerX, my.centerY, w, my.height);
-        background->fill = theme::kBrandBlue;
-        background->addTouchListener([this](const engine::TouchEvent& e) {
+        background(theme::kBrandBlue)->addTouchListener([this](const engine::TouchEvent& e) {
             if (e.phase == engine::TouchPhase::Ended) restPosition();
             return true;
         });
@@ -76,16 +74,7 @@ private:
         });
 
         engine::newButton(app.engine, g, my.centerX, pinY + 90,
-                          {.label = app.dict("loginlabel"),
-                           .width = w * 0.81,
-                           .height = 45,
-                           .cornerRadius = 8,
-                           .fill = engine::Color::white(),
-                           .fillPressed = engine::Color::white(0.8),
-                           .labelColor = theme::kBrandBlue,
-                           .labelColorPressed = theme::kBrandBlue,
-                           .fontSize = 18,
-                           .onRelease = [this] { signIn(); }});
+                          whiteButton(app.dict("loginlabel"), w * 0.81, 45, [this] { signIn(); }));
 
         auto version = engine::newText(g, "Version " + my.appversion + " " + my.buildMode + " " + my.buildName, 10,
                                        my.height - 10, {engine::Font::system(), 12});

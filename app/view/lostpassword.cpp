@@ -21,7 +21,7 @@ private:
     void build(const engine::Json&) override {
         const MyApp& my = app.myapp;
         engine::Group& g = content();
-        engine::newRect(g, my.centerX, my.centerY, my.width, my.height)->fill = theme::kPageGreyBlue;
+        background(theme::kPageGreyBlue);
 
         auto bar = newNavigationBar(app, {.title = "ลืมรหัสผ่าน"});
         g.insert(bar);

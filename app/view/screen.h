@@ -28,6 +28,13 @@ protected:
     virtual void build(const engine::Json& params) = 0;
 
     engine::Group& content() const { return *content_; }
+    // A rectangle over the whole content area, at the bottom of the content.
+    std::shared_ptr<engine::Rect> background(engine::Color fill) const {
+        const MyApp& my = app.myapp;
+        auto rect = engine::newRect(*content_, my.centerX, my.centerY, my.width, my.height);
+        rect->fill = fill;
+        return rect;
+    }
     const std::shared_ptr<engine::Group>& contentPtr() const { return content_; }
     engine::Weak<engine::Group> weakContent() const { return engine::weak(content_); }
 

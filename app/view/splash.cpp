@@ -39,8 +39,7 @@ public:
 private:
     void build(const engine::Json&) override {
         const MyApp& my = app.myapp;
-        auto background = engine::newRect(content(), my.centerX, my.centerY, my.width, my.height);
-        background->fill = engine::Color::white();
+        background(engine::Color::white());
         auto logo = engine::newImage(content(), app.platform.pathFor("assets/logo.png", engine::Folder::Package),
                                      200, 200);
         logo->x = my.centerX;
