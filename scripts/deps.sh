@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth
-  wrk
+  wrk curl jq
 )
 
 missing=()

@@ -126,12 +126,11 @@ Reply memberlogin(Context& ctx, Call& call) {
 
 Reply getmemberinfo(Context& ctx, Call& call) {
     nlohmann::json record;
-    ctx.store.transaction([&](Db& db) {
-        db.first("SELECT member_type, refer_message FROM agents WHERE id = ?1", {call.agent_id}, [&](const Row& row) {
-            record = {{"memType", row.text(0)}, {"memReferMesg", row.text(1)}};
-        });
+    bool found = ctx.store.transaction([&](Db& db) {
+        return db.first("SELECT member_type, refer_message FROM agents WHERE id = ?1", {call.agent_id},
+                        [&](const Row& row) { record = {{"memType", row.text(0)}, {"memReferMesg", row.text(1)}}; });
     });
-    return success(record);
+    return found ? success(record) : refuse(Refusal::WrongToken);
 }
 
 Reply forgotpassword(Context& ctx, Call& call) {

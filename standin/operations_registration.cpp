@@ -17,6 +17,8 @@ namespace {
 constexpr std::int64_t kOtpLifetimeSeconds = 5 * 60;
 constexpr std::int64_t kOtpTries = 3;
 constexpr std::int64_t kVerifiedLifetimeSeconds = 10 * 60;
+// Old OTP requests are cleared away once they can no longer serve.
+constexpr std::int64_t kOtpKeptSeconds = 24 * 60 * 60;
 
 bool is_mobile(std::string_view mobile) {
     static const std::regex pattern("^0[0-9]{9}$");
@@ -42,6 +44,7 @@ Reply requestotp(Context& ctx, Call& call) {
     const std::string otp = random_digits(6);
     bool taken = ctx.store.transaction([&](Db& db) {
         if (mobile_taken(db, *mobile)) return true;
+        db.run("DELETE FROM otps WHERE expires < ?1", {ctx.now() - kOtpKeptSeconds});
         db.run("INSERT INTO otps(transaction_id, agent_id, mobile, shop_name, ref, otp_hash, expires) "
                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                {transaction_id, call.agent_id, *mobile, *shop_name, ref, otp_hash(transaction_id, otp),

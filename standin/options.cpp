@@ -6,13 +6,14 @@
 namespace standin {
 
 const char* const kUsage =
-    "usage: orvani-standin [--port N] [--data DIR] [--seed demo] [--help]\n"
+    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo] [--help]\n"
     "\n"
     "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/.\n"
     "\n"
     "  --port N      port to listen on (default 8443; 0 picks a free port)\n"
     "  --data DIR    folder of the database, the pictures and the certificates (default ./standin-data);\n"
     "                DIR/ca.pem is the CA certificate that clients trust\n"
+    "  --certs DIR   folder of the certificates instead of the data folder (DIR/ca.pem is then the CA)\n"
     "  --seed demo   add the demo agents and their data (once; seeding again changes nothing)\n"
     "  --help        show this text\n"
     "\n"
@@ -50,6 +51,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
                 return std::nullopt;
             }
             options.data_dir = std::string(*text);
+        } else if (arg == "--certs") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = "--certs needs a folder";
+                return std::nullopt;
+            }
+            options.certs_dir = std::string(*text);
         } else if (arg == "--seed") {
             auto text = value();
             if (!text) return std::nullopt;

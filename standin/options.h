@@ -10,6 +10,7 @@ namespace standin {
 struct Options {
     int port = 8443;
     std::filesystem::path data_dir = "standin-data";
+    std::filesystem::path certs_dir;  // empty: the data folder
     bool seed_demo = false;
     bool help = false;
 };

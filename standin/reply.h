@@ -1,7 +1,9 @@
 // The reply envelope of every operation: returnCode, returnMessage, returnInfo.
 //
 // Every answer of the service is one of these, refusals included; the codes other than
-// "0000" and "0010" are listed in `Refusal` with the Thai message the agent sees.
+// "0000" and "0010" are listed in `Refusal` (messages in reply.cpp). A refusal travels with
+// HTTP 200, as the app reads the envelope; only requests that reach no operation get an
+// error status as well (404 unknown path, 413 body too large, 400 bad picture name, 500).
 #pragma once
 
 #include <nlohmann/json.hpp>

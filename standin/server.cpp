@@ -43,13 +43,14 @@ const std::string& operation_prefix() {
 
 std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error) {
     std::error_code fs_error;
-    std::filesystem::create_directories(settings.data_dir, fs_error);
+    const bool made = std::filesystem::create_directories(settings.data_dir, fs_error);
     if (fs_error) {
         error = "cannot make the data folder " + settings.data_dir.string() + ": " + fs_error.message();
         return nullptr;
     }
-    // The folder holds the database and the private keys: the owner's only.
-    ::chmod(settings.data_dir.c_str(), 0700);
+    // A folder made here holds the database and the private keys: the owner's only. A folder
+    // that was there already keeps its permissions (it may be the working directory).
+    if (made) ::chmod(settings.data_dir.c_str(), 0700);
     std::filesystem::create_directories(settings.data_dir / "pictures", fs_error);
 
     auto store = Store::open(settings.data_dir / "standin.sqlite", error);
@@ -60,7 +61,10 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
         error = std::string("cannot prepare the database: ") + e.what();
         return nullptr;
     }
-    auto certificates = ensure_certificates(settings.data_dir, error);
+    const auto certs_dir = settings.certs_dir.empty() ? settings.data_dir : settings.certs_dir;
+    if (certs_dir != settings.data_dir && std::filesystem::create_directories(certs_dir, fs_error))
+        ::chmod(certs_dir.c_str(), 0700);
+    auto certificates = ensure_certificates(certs_dir, error);
     if (!certificates) return nullptr;
 
     std::unique_ptr<Server> server(new Server(std::move(settings), std::move(store), *certificates));
@@ -92,6 +96,9 @@ void Server::route() {
     const std::size_t threads = settings_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_socket_options(socket_options);
+    // Headers and body go out in separate writes; without this, Nagle's algorithm and the
+    // peer's delayed ACK hold every reply back by about 40 ms.
+    http_->set_tcp_nodelay(true);
     http_->set_payload_max_length(kMaxBodyBytes);
     http_->set_keep_alive_max_count(100000);
     http_->set_keep_alive_timeout(3);

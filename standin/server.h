@@ -37,6 +37,9 @@ inline constexpr std::size_t kMaxBodyBytes = kMaxPictureBytes + 1024 * 1024;
 
 struct ServerSettings {
     std::filesystem::path data_dir = "standin-data";
+    // Where the certificates live; the data folder when empty. Kept apart, the CA that clients
+    // trust outlives a data folder that is made afresh.
+    std::filesystem::path certs_dir;
     std::string service_key;
     Clock clock = [] { return std::chrono::system_clock::now(); };
     // Where log lines go; standard error when unset.

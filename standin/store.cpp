@@ -57,7 +57,9 @@ sqlite3_stmt* Db::prepared(std::string_view sql) {
     return statement;
 }
 
-void Db::run(std::string_view sql, const std::vector<Value>& values, const RowHandler& row) {
+// Steps `sql` with `values` bound, handing each row to `row` while it returns true; the
+// number of rows handed over.
+std::size_t Db::step(std::string_view sql, const std::vector<Value>& values, const std::function<bool(const Row&)>& row) {
     sqlite3_stmt* statement = prepared(sql);
     // Reset and unbind even when a row handler throws, so the kept statement stays usable.
     struct Reset {
@@ -68,22 +70,28 @@ void Db::run(std::string_view sql, const std::vector<Value>& values, const RowHa
         }
     } reset{statement};
     for (std::size_t i = 0; i < values.size(); ++i) bind(connection_, statement, static_cast<int>(i + 1), values[i]);
+    std::size_t rows = 0;
     for (;;) {
         int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE) return;
+        if (rc == SQLITE_DONE) return rows;
         if (rc != SQLITE_ROW) fail(connection_, "step");
-        if (row) row(Row(statement));
+        ++rows;
+        if (!row(Row(statement))) return rows;
     }
 }
 
-bool Db::first(std::string_view sql, const std::vector<Value>& values, const RowHandler& row) {
-    bool found = false;
-    run(sql, values, [&](const Row& r) {
-        if (found) return;
-        found = true;
-        row(r);
+void Db::run(std::string_view sql, const std::vector<Value>& values, const RowHandler& row) {
+    step(sql, values, [&](const Row& r) {
+        if (row) row(r);
+        return true;
     });
-    return found;
+}
+
+bool Db::first(std::string_view sql, const std::vector<Value>& values, const RowHandler& row) {
+    return step(sql, values, [&](const Row& r) {
+               row(r);
+               return false;
+           }) > 0;
 }
 
 std::int64_t Db::last_insert_id() const { return sqlite3_last_insert_rowid(connection_); }

@@ -62,6 +62,7 @@ private:
     friend class Store;
     explicit Db(sqlite3* connection) : connection_(connection) {}
     sqlite3_stmt* prepared(std::string_view sql);
+    std::size_t step(std::string_view sql, const std::vector<Value>& values, const std::function<bool(const Row&)>& row);
 
     sqlite3* connection_;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;

@@ -61,11 +61,17 @@ shopid="$(post myshoplist "$session" | jq -r '[.returnInfo[] | select(.shopStatu
 period="$(post commissionlist "$session" | jq -r '.returnInfo[-1].commissionDetail[0].period')"
 
 threads=2
-echo "orvani-standin on port $port: $total requests over 32 connections (wrk -c32 -t$threads)"
-# -d is only an upper bound: the Lua script stops each thread after its share of requests.
-wrk -c32 -t$threads -d120s --latency --timeout 10s \
-    -H "Authorization: $key" -H "Content-Type: application/x-www-form-urlencoded" -H "Accept-Language: en-US" \
-    -s "$here/mix.lua" "https://localhost:$port" -- "$memid" "$token" "$shopid" "$period" "$total" "$threads" | tee "$work/wrk.out"
+run_wrk() {  # DURATION REQUESTS
+    wrk -c32 -t$threads -d"$1" --latency --timeout 10s \
+        -H "Authorization: $key" -H "Content-Type: application/x-www-form-urlencoded" -H "Accept-Language: en-US" \
+        -s "$here/mix.lua" "https://localhost:$port" -- "$memid" "$token" "$shopid" "$period" "$2" "$threads"
+}
+# wrk always runs for its whole -d, so a short warm-up run measures the rate and the real run
+# gets a duration with room for the requests; the Lua script stops the threads at the count.
+rate="$(run_wrk 2s 1000000000 | sed -n 's/^throughput: \([0-9]*\).*/\1/p')"
+duration=$(( total * 3 / (2 * (rate > 0 ? rate : 1)) + 2 ))
+echo "orvani-standin on port $port: $total requests over 32 connections (wrk -c32 -t$threads, at most ${duration}s)"
+run_wrk "${duration}s" "$total" | tee "$work/wrk.out"
 
 errors="$(sed -n 's/^errors: \([0-9]*\).*/\1/p' "$work/wrk.out")"
 [[ "$errors" == 0 ]]

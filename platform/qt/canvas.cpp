@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <cstdio>
 
 namespace qtplatform {
 
@@ -50,6 +51,7 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
 
 void Canvas::afterFrame() {
+    std::fprintf(stderr, "MARK0 afterFrame\n");
     fields_.sync(engine_.stage(), engine_.content(), letterbox());
     overlayLayer_->raise();
     update();
@@ -86,12 +88,17 @@ QImage Canvas::screenshot() {
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
+    QElapsedTimer t; t.start();
     QPainter p(this);
+    std::fprintf(stderr, "MARK0 painter %.2f\n", t.nsecsElapsed()/1e6);
     p.fillRect(rect(), Qt::black);
     ScreenParts screen;
     screen.stage = &engine_.stage();
     screen.content = engine_.content();
+    std::fprintf(stderr, "MARK0 black %.2f\n", t.nsecsElapsed()/1e6);
     paintContent(p, screen, letterbox(), pictures_);
+    std::fprintf(stderr, "MARK0 content %.2f\n", t.nsecsElapsed()/1e6);
+    if (afterPaint_) afterPaint_();
 }
 
 void Canvas::resizeEvent(QResizeEvent*) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace qtplatform {
@@ -29,6 +30,8 @@ public:
     void overlaysChanged();
     // A fixed clock in the status bar (tours: screenshots that do not change with the time).
     void setFixedClock(QString clock) { fixedClock_ = std::move(clock); }
+    // Called at the end of every paint of the display tree (the start-up benchmark).
+    void setAfterPaint(std::function<void()> afterPaint) { afterPaint_ = std::move(afterPaint); }
     // Whether a touch from the agent would reach the app now, and why not.
     std::optional<QString> touchBlocked();
 
@@ -59,6 +62,7 @@ private:
     // Above the native fields, as the phone's own overlays are.
     OverlayLayer* overlayLayer_;
     std::optional<engine::Point> touchStart_;
+    std::function<void()> afterPaint_;
 };
 
 }  // namespace qtplatform

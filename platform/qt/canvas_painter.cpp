@@ -3,6 +3,8 @@
 #include "text_layout.h"
 
 #include <QPainterPath>
+#include <QElapsedTimer>
+#include <cstdio>
 
 namespace qtplatform {
 
@@ -66,7 +68,9 @@ void paintMasked(QPainter& p, const QImage& picture, const QRectF& box, const QI
 }
 
 void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures, double alpha) {
+    QElapsedTimer t; t.start();
     const QImage& picture = pictures.picture(image.file());
+    std::fprintf(stderr, "MARK1 decode %.2f\n", t.nsecsElapsed()/1e6);
     if (picture.isNull()) return;
     const QRectF box = localBox(image);
     if (image.mask) {

@@ -5,6 +5,7 @@
 #include "options.h"
 #include "phone_window.h"
 #include "qt_platform.h"
+#include "startup_probe.h"
 #include "tour.h"
 
 #include "app/config.h"
@@ -27,15 +28,33 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
     qtDefaultHandler(type, context, message);
 }
 
+bool containsImage(const engine::Group& group) {
+    for (const auto& child : group.children()) {
+        if (!child->visible) continue;
+        if (child->kind() == engine::Kind::Image) return true;
+        if (child->kind() == engine::Kind::Group && containsImage(static_cast<const engine::Group&>(*child)))
+            return true;
+    }
+    return false;
+}
+
+// The splash screen is current and its content, the logo, is in the tree.
+bool splashShown(engine::Engine& engine) {
+    const engine::Scene* splash = engine.scenes().find("view.splash");
+    return engine.scenes().currentName() == "view.splash" && splash && containsImage(splash->view());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace qtplatform;
+    const StartupProbe startup;
     const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr,
                      "orvani-agent: %s\n"
-                     "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--script FILE --shots DIR]\n",
+                     "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--script FILE --shots DIR]\n"
+                     "                    [--bench-first-frame]\n",
                      parsed.error.c_str());
         return 2;
     }
@@ -57,21 +76,39 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
     }
+    std::fprintf(stderr, "MARK before-qapp %.2f\n", startup.sinceMainMs());
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-agent"));
 
+    std::fprintf(stderr, "MARK qapp %.2f\n", startup.sinceMainMs());
     QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));
+    std::fprintf(stderr, "MARK platform %.2f\n", startup.sinceMainMs());
     engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
     EngineDriver driver(engine);
     platform.setDriver(driver);
+    std::fprintf(stderr, "MARK engine+driver %.2f\n", startup.sinceMainMs());
     PhoneWindow window(driver, platform, options.offscreen);
     platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
     driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
+    if (options.benchFirstFrame) {
+        // Printed at the end of the first paint that shows the splash screen; the app then ends
+        // without waiting for the splash screen's decision.
+        window.canvas().setAfterPaint([&startup, &engine, printed = false]() mutable {
+            std::fprintf(stderr, "MARK paint %.2f\n", startup.sinceMainMs());
+            if (printed || !splashShown(engine)) return;
+            printed = true;
+            std::printf("%s\n", startup.firstFrameLine().c_str());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
 
+    std::fprintf(stderr, "MARK window %.2f\n", startup.sinceMainMs());
     orvani::AppHandle app;
-    driver.deliver([&app, &engine] { app = orvani::launch(engine); });
+    driver.deliver([&] { std::fprintf(stderr, "MARK launch0 %.2f\n", startup.sinceMainMs()); app = orvani::launch(engine); std::fprintf(stderr, "MARK launched %.2f\n", startup.sinceMainMs()); });
     window.show();
+    std::fprintf(stderr, "MARK shown %.2f\n", startup.sinceMainMs());
 
     std::unique_ptr<Tour> tour;
     if (script) {

@@ -123,7 +123,10 @@ NativeFields::Entry& NativeFields::create(const std::shared_ptr<engine::TextFiel
     } else {
         auto* edit = new QLineEdit(&canvas_);
         connect(edit, &QLineEdit::textEdited, this, [this, e](const QString& text) { userTyped(*e, text); });
-        connect(edit, &QLineEdit::returnPressed, this, [this, e] { endEditing(*e, true); });
+        connect(edit, &QLineEdit::returnPressed, this, [this, e] {
+            beginEditing(*e);
+            endEditing(*e, true);
+        });
         entry->widget = edit;
     }
     entry->widget->installEventFilter(this);
@@ -147,7 +150,7 @@ void NativeFields::update(Entry& entry, const engine::TextField& field, engine::
     // Hiding the focused widget would hand the focus to the next field, which would then
     // report editing the agent never began.
     if (!shown && widget.hasFocus()) widget.clearFocus();
-    if (widget.isVisible() != shown) widget.setVisible(shown);
+    if (widget.isHidden() == shown) widget.setVisible(shown);
 
     if (field.focused() != entry.knownFocus) {
         entry.knownFocus = field.focused();
@@ -173,6 +176,9 @@ void NativeFields::setWidgetText(Entry& entry, const std::string& text) {
 }
 
 void NativeFields::userTyped(Entry& entry, const QString& text) {
+    // Keys reach only an input that has the focus, but a window that is not active (offscreen)
+    // hears of no focus: the first keystroke then begins the editing.
+    beginEditing(entry);
     entry.knownText = text.toStdString();
     driver_.deliver([field = entry.field, typed = entry.knownText] {
         if (auto f = field.lock()) f->setTextFromUser(typed);
@@ -247,7 +253,7 @@ bool NativeFields::typeAsAgent(const engine::TextField& field, const std::string
 std::vector<QWidget*> NativeFields::shownWidgets() const {
     std::vector<QWidget*> shown;
     for (const auto& entry : entries_)
-        if (entry->widget && entry->widget->isVisible()) shown.push_back(entry->widget.data());
+        if (entry->widget && !entry->widget->isHidden()) shown.push_back(entry->widget.data());
     return shown;
 }
 

@@ -48,11 +48,12 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 Network::Network(Deliver deliver, Log log, const QString& extraCaFile)
-    : tls_(tlsConfiguration(extraCaFile)), deliver_(std::move(deliver)), log_(std::move(log)) {}
+    : extraCaFile_(extraCaFile), deliver_(std::move(deliver)), log_(std::move(log)) {}
 
-QNetworkRequest Network::prepare(const QUrl& url) const {
+QNetworkRequest Network::prepare(const QUrl& url) {
+    if (!tls_) tls_ = tlsConfiguration(extraCaFile_);
     QNetworkRequest request(url);
-    request.setSslConfiguration(tls_);
+    request.setSslConfiguration(*tls_);
     return request;
 }
 

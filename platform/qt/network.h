@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 class QNetworkReply;
@@ -31,11 +32,14 @@ public:
                   std::function<void(const engine::DownloadEvent&)> listener);
 
 private:
-    QNetworkRequest prepare(const QUrl& url) const;
+    QNetworkRequest prepare(const QUrl& url);
     void watchTls(QNetworkReply* reply, const QString& url);
 
     QNetworkAccessManager manager_;
-    QSslConfiguration tls_;
+    // Made at the first request: reading the system's CA certificates takes longer than the
+    // rest of the start-up together, and nothing is sent before the splash screen's decision.
+    QString extraCaFile_;
+    std::optional<QSslConfiguration> tls_;
     Deliver deliver_;
     Log log_;
 };

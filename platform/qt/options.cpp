@@ -28,6 +28,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         const bool hasValue = i + 1 < arguments.size();
         if (a == "--offscreen") {
             o.offscreen = true;
+        } else if (a == "--bench-first-frame") {
+            o.benchFirstFrame = true;
         } else if ((a == "--device" || a == "--package" || a == "--script" || a == "--shots") && !hasValue) {
             parsed.error = a + " needs a value";
             return parsed;

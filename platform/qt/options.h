@@ -4,6 +4,8 @@
 //   --offscreen       render without a display
 //   --script FILE     run a tour (see tour.h) ...
 //   --shots DIR       ... writing its screenshots into DIR
+//   --bench-first-frame  print the start-up times once the splash screen is painted, then end
+//                     (bench/startup)
 #pragma once
 
 #include <filesystem>
@@ -20,6 +22,7 @@ struct Options {
     bool offscreen = false;
     std::optional<std::filesystem::path> script;
     std::filesystem::path shots = "shots";
+    bool benchFirstFrame = false;
 };
 
 struct ParsedOptions {

@@ -62,6 +62,9 @@ ParsedTour parseTour(const std::string& text) {
             tour.errorAt = std::move(parsed);
             return tour;
         }
+        // What is typed may be a PIN: messages show only how long it is.
+        if (parsed.words.size() == 3 && parsed.words[0] == "type")
+            parsed.text = "type " + parsed.words[1] + " (" + std::to_string(parsed.words[2].size()) + " bytes)";
         tour.lines.push_back(std::move(parsed));
     }
     return tour;

@@ -10,7 +10,7 @@ namespace qtplatform {
 
 struct TourLine {
     int number = 0;     // 1-based line in the file
-    std::string text;   // the command as written, for messages
+    std::string text;   // the command as written, for messages (without what `type` types)
     std::vector<std::string> words;
 };
 

@@ -32,13 +32,15 @@ tables=$(sqlite3 "$store" "SELECT group_concat(name, ' ') FROM (SELECT name FROM
 [ "$(sqlite3 "$store" "SELECT value FROM data WHERE key = 'user_type'")" = username ] || fail "the sign-in was not kept"
 
 # No PIN, sign-in token or service key in anything the app or the stand-in wrote to its log.
+# The stand-in keeps tokens hashed only, so a token shows itself as an unmasked field.
 key=$(sed -n 's/^ORVANI_API_KEY:STRING=//p' "$build/CMakeCache.txt")
-tokens=$(sqlite3 "$out/standin/standin.sqlite" "SELECT token FROM tokens" 2>/dev/null || true)
 for log in "$out/app.log" "$out/standin/standin.log"; do
   grep -qF "$key" "$log" && fail "the service key is in $(basename "$log")"
   for pin in $(sed -n 's/^type #[0-9]* "\([0-9]\{4\}\)"$/\1/p' "$tour" | sort -u); do
     grep -qw "$pin" "$log" && fail "the PIN $pin is in $(basename "$log")"
   done
-  for token in $tokens; do grep -qF "$token" "$log" && fail "a sign-in token is in $(basename "$log")"; done
+  # Secret fields of a dumped request or reply show only as "****".
+  grep -qE '"(password|oldpassword|newpassword|otp|token|memToken)": *"[^*"]' "$log" &&
+    fail "an unmasked secret field is in $(basename "$log")"
 done
 echo "tour passed: $(ls "$out/shots" | tr '\n' ' ')"

@@ -60,3 +60,11 @@ TEST(TourScript, ChecksCommandsBeforeRunning) {
 }
 
 }  // namespace
+
+TEST(TourScript, MessagesNeverShowWhatIsTyped) {
+    const auto tour = qtplatform::parseTour("type #2 \"1234\"\ntype \"เบอร์มือถือ\" \"0812345678\"\n");
+    ASSERT_EQ(tour.lines.size(), 2u);
+    EXPECT_EQ(tour.lines[0].words.back(), "1234") << "the tour still types it";
+    EXPECT_EQ(tour.lines[0].text.find("1234"), std::string::npos);
+    EXPECT_EQ(tour.lines[1].text.find("0812345678"), std::string::npos);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -134,6 +135,29 @@ TEST(Executable, SaysWhereItListensServesAndStopsCleanlyOnASignal) {
 
         child.signal(signal_number);
         EXPECT_EQ(child.wait(), 0) << "signal " << signal_number;
+    }
+}
+
+TEST(Executable, KeepsItsCertificatesApartWhenToldSoAndReusesThemWithFreshData) {
+    TempDir certs;
+    std::string first_ca;
+    for (int run = 0; run < 2; ++run) {
+        TempDir data;
+        Child child({"--port", "0", "--data", data.path().string(), "--certs", certs.path().string()});
+        const int port = port_of(child.first_line());
+        ASSERT_GT(port, 0) << child.error_text();
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "ca.pem"));
+        httplib::SSLClient client("localhost", port);
+        client.set_ca_cert_path((certs.path() / "ca.pem").c_str());
+        client.enable_server_certificate_verification(true);
+        auto reply = client.Get("/pictures/none.png");
+        EXPECT_TRUE(reply) << "trusted through the kept CA: " << httplib::to_string(reply.error());
+        std::ifstream in(certs.path() / "ca.pem");
+        const std::string ca((std::istreambuf_iterator<char>(in)), {});
+        if (run == 0) first_ca = ca;
+        EXPECT_EQ(ca, first_ca) << "the second start reuses the CA";
+        child.signal(SIGTERM);
+        EXPECT_EQ(child.wait(), 0);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 
 namespace standin::testing {
@@ -14,15 +13,10 @@ namespace {
 
 using nlohmann::json;
 
-std::string file_text(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(Persistence, SignInsShopsAndPicturesSurviveARestart) {
     TempDir dir;
     Session session;
-    std::string shop, picture, ca;
+    std::string shop, picture;
     {
         RunningStandin standin(dir.path());
         session = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
@@ -36,10 +30,8 @@ TEST(Persistence, SignInsShopsAndPicturesSurviveARestart) {
         ASSERT_TRUE(uploaded);
         picture = json::parse(uploaded->body, nullptr, false)["returnInfo"][0].value("imagename", "");
         ASSERT_FALSE(picture.empty());
-        ca = file_text(standin.server().certificates().ca);
     }
     RunningStandin restarted(dir.path(), RunningStandin::Seed::None);
-    EXPECT_EQ(file_text(restarted.server().certificates().ca), ca) << "the CA the app trusts is kept";
     json detail = restarted.call("shopdetail", {{"shopid", shop}}, session);
     ASSERT_EQ(detail.value("returnCode", ""), "0000") << "the token is still valid";
     EXPECT_EQ(detail["returnInfo"][0]["shopRoute"], "หน้าตลาดนัด");

@@ -1,0 +1,119 @@
+// Native fields over the canvas: a Qt input per TextField in the tree, following the app's
+// changes, reporting the agent's typing back through the engine, and gone with its field.
+#include "platform/qt/native_fields.h"
+
+#include "platform/fake/fake_platform.h"
+
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+using qtplatform::Letterbox;
+using qtplatform::NativeFields;
+
+class NativeFieldsTest : public ::testing::Test {
+protected:
+    NativeFieldsTest() { canvas.resize(640, 1138); }
+
+    void sync() { fields.sync(engine.stage(), engine.content(), letterbox()); }
+    Letterbox letterbox() const { return Letterbox::fit(canvas.size(), engine.content()); }
+    // Lets the driver run what the widgets queued.
+    void runEvents() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    fake::FakePlatform platform;
+    engine::Engine engine{platform, {320, 569}};
+    qtplatform::EngineDriver driver{engine};
+    QWidget canvas;
+    NativeFields fields{canvas, driver};
+};
+
+TEST_F(NativeFieldsTest, AFieldGetsAnInputThatLooksAsTheAppSays) {
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    field->placeholder = "รหัสผ่าน";
+    field->secure = true;
+    field->align = engine::Align::Center;
+    field->hasBackground = false;
+    field->setText("12");
+    auto box = engine::TextField::make(200, 80, true);
+    box->x = 160;
+    box->y = 300;
+    engine.stage().insert(box);
+    sync();
+
+    auto* edit = qobject_cast<QLineEdit*>(fields.widgetFor(*field));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->placeholderText(), "รหัสผ่าน");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_TRUE(edit->alignment() & Qt::AlignHCenter);
+    EXPECT_FALSE(edit->hasFrame());
+    EXPECT_EQ(edit->geometry(), letterbox().toWindow(field->contentBounds()).toAlignedRect());
+    EXPECT_EQ(edit->font().pixelSize(), qRound(field->fontSize * letterbox().scale()));
+    EXPECT_NE(qobject_cast<QPlainTextEdit*>(fields.widgetFor(*box)), nullptr);
+
+    // The app moves, changes and hides the field; the input follows.
+    engine.stage().x = 20;
+    field->setText("");
+    field->secure = false;
+    field->visible = false;
+    sync();
+    EXPECT_EQ(edit->geometry(), letterbox().toWindow(field->contentBounds()).toAlignedRect());
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(edit->isHidden());
+}
+
+TEST_F(NativeFieldsTest, TypingReachesTheFieldAndTheAppMayCutIt) {
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    std::vector<std::pair<engine::InputPhase, std::string>> seen;
+    field->setListener([&seen](engine::TextField& f, engine::InputPhase phase) {
+        seen.emplace_back(phase, f.text());
+        // At most four digits, as the PIN field does.
+        if (phase == engine::InputPhase::Editing && f.text().size() > 4) f.setText(f.text().substr(0, 4));
+    });
+    sync();
+    auto* edit = qobject_cast<QLineEdit*>(fields.widgetFor(*field));
+    ASSERT_NE(edit, nullptr);
+
+    QTest::keyClicks(edit, "12345");
+    runEvents();
+    sync();
+    EXPECT_EQ(field->text(), "1234");
+    EXPECT_EQ(edit->text(), "1234");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(engine::InputPhase::Editing, std::string("12345")));
+
+    QTest::keyClick(edit, Qt::Key_Return);
+    runEvents();
+    EXPECT_EQ(seen.back().first, engine::InputPhase::Ended);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](auto& s) { return s.first == engine::InputPhase::Submitted; }));
+}
+
+TEST_F(NativeFieldsTest, TheInputGoesWithItsFieldAndLateTypingIsHarmless) {
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    int edits = 0;
+    field->setListener([&edits](engine::TextField&, engine::InputPhase) { ++edits; });
+    sync();
+    QPointer<QWidget> widget = fields.widgetFor(*field);
+    ASSERT_TRUE(widget);
+
+    // Typed, and the field removed and gone before the driver got to the keystroke.
+    QTest::keyClicks(widget.data(), "9");
+    field->removeSelf();
+    field.reset();
+    runEvents();
+    EXPECT_EQ(edits, 0);
+    sync();
+    EXPECT_TRUE(widget.isNull());
+    EXPECT_TRUE(fields.shownWidgets().empty());
+}
+
+}  // namespace
