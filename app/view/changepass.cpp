@@ -40,10 +40,10 @@ private:
         const std::array<const char*, 3> labels = {"รหัสผ่านเดิม", "รหัสผ่านใหม่", "ยืนยันรหัสผ่านใหม่"};
         for (size_t i = 0; i < labels.size(); ++i) {
             const double y = top + 40 + 60.0 * i;
-            auto label = engine::newText(g, labels[i], 15, y, {engine::Font::system(), 16});
+            auto label = engine::newText(g, labels[i], 10, y, {engine::Font::system(), 16});
             label->anchorX = 0;
             label->color = theme::kDarkGrey;
-            const double boxX = my.width - 15 - my.width / 4;
+            const double boxX = my.width - 10 - my.width / 4;
             auto box = engine::newRect(g, boxX, y, my.width / 2, 36);
             box->fill = engine::Color::rgb255(240, 240, 240);
             box->stroke = engine::Color::rgb255(190, 190, 190);
