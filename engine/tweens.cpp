@@ -17,9 +17,9 @@ double ease(Easing easing, double t) {
 
 }  // namespace
 
-TweenId Tweens::to(const std::shared_ptr<DisplayObject>& object, TweenSpec spec) {
+TweenId Tweens::to(const std::shared_ptr<DisplayObject>& object, TweenSpec options) {
     const TweenId id = nextId_++;
-    tweens_.push_back(Tween{id, Weak<DisplayObject>(object), object.get(), now_, std::move(spec), false, false, {}});
+    tweens_.push_back(Tween{id, Weak<DisplayObject>(object), object.get(), now_, std::move(options), false, false, {}});
     return id;
 }
 
@@ -38,7 +38,7 @@ void Tweens::run(double nowMs) {
     for (auto& tween : tweens_) {
         auto object = tween.object.lock();
         if (!object) continue;
-        const double elapsed = nowMs - tween.start - tween.spec.delay;
+        const double elapsed = nowMs - tween.start - tween.options.delay;
         if (elapsed < 0) continue;
         if (!tween.begun) {
             // Start values are taken when the tween begins, after its delay.
@@ -46,18 +46,18 @@ void Tweens::run(double nowMs) {
             const auto channel = [&](double DisplayObject::*field, const std::optional<double>& target) {
                 if (target) tween.channels.push_back({field, (*object).*field, *target});
             };
-            channel(&DisplayObject::x, tween.spec.x);
-            channel(&DisplayObject::y, tween.spec.y);
-            channel(&DisplayObject::alpha, tween.spec.alpha);
-            channel(&DisplayObject::xScale, tween.spec.xScale);
-            channel(&DisplayObject::yScale, tween.spec.yScale);
+            channel(&DisplayObject::x, tween.options.x);
+            channel(&DisplayObject::y, tween.options.y);
+            channel(&DisplayObject::alpha, tween.options.alpha);
+            channel(&DisplayObject::xScale, tween.options.xScale);
+            channel(&DisplayObject::yScale, tween.options.yScale);
         }
-        const double t = tween.spec.time <= 0 ? 1 : std::min(1.0, elapsed / tween.spec.time);
-        const double k = ease(tween.spec.easing, t);
+        const double t = tween.options.time <= 0 ? 1 : std::min(1.0, elapsed / tween.options.time);
+        const double k = ease(tween.options.easing, t);
         for (const auto& c : tween.channels) (*object).*(c.field) = c.from + (c.to - c.from) * k;
         if (t >= 1) {
             tween.done = true;
-            if (tween.spec.onComplete) completed.push_back(std::move(tween.spec.onComplete));
+            if (tween.options.onComplete) completed.push_back(std::move(tween.options.onComplete));
         }
     }
     std::erase_if(tweens_, [](const Tween& t) { return t.done || t.object.expired(); });

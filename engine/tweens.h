@@ -28,7 +28,7 @@ struct TweenSpec {
 
 class Tweens {
 public:
-    TweenId to(const std::shared_ptr<DisplayObject>& object, TweenSpec spec);
+    TweenId to(const std::shared_ptr<DisplayObject>& object, TweenSpec options);
     void cancel(TweenId id);
     void cancelAll(const DisplayObject& object);
 
@@ -47,7 +47,7 @@ private:
         Weak<DisplayObject> object;
         const DisplayObject* address;
         double start;
-        TweenSpec spec;
+        TweenSpec options;
         bool begun = false;
         bool done = false;
         std::vector<Channel> channels;

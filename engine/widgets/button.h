@@ -31,6 +31,6 @@ struct ButtonSpec {
 
 // The button is a group whose origin is its centre, placed at (x, y) in the parent; its
 // children are the face and the label.
-std::shared_ptr<Group> newButton(Engine& engine, Group& parent, double x, double y, ButtonSpec spec);
+std::shared_ptr<Group> newButton(Engine& engine, Group& parent, double x, double y, ButtonSpec options);
 
 }  // namespace engine

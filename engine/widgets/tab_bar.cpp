@@ -103,33 +103,33 @@ std::shared_ptr<TabBarState> TabBar::live() const {
     return state && !state->bar.expired() ? state : nullptr;
 }
 
-TabBar newTabBar(Engine&, Group& parent, TabBarSpec spec) {
+TabBar newTabBar(Engine&, Group& parent, TabBarSpec options) {
     auto bar = newGroup(parent);
-    bar->x = spec.left;
-    bar->y = spec.top;
+    bar->x = options.left;
+    bar->y = options.top;
     auto state = std::make_shared<TabBarState>();
     state->bar = weak(bar);
-    state->onPress = std::move(spec.onPress);
+    state->onPress = std::move(options.onPress);
 
     // The bar takes every touch on it, also between tabs and where no picture is drawn.
-    auto area = newRect(*bar, 0, 0, spec.width, spec.height);
+    auto area = newRect(*bar, 0, 0, options.width, options.height);
     area->anchorX = area->anchorY = 0;
     area->fill = Color::none();
-    if (spec.background) placedImage(*bar, *spec.background, 0, 0, spec.width, spec.height);
+    if (options.background) placedImage(*bar, *options.background, 0, 0, options.width, options.height);
 
-    const size_t count = spec.tabs.size();
-    const double slot = count ? spec.width / static_cast<double>(count) : spec.width;
-    const double tabWidth = spec.tabWidth > 0 ? spec.tabWidth : slot;
+    const size_t count = options.tabs.size();
+    const double slot = count ? options.width / static_cast<double>(count) : options.width;
+    const double tabWidth = options.tabWidth > 0 ? options.tabWidth : slot;
     state->tabWidth = tabWidth;
-    state->height = spec.height;
-    if (spec.selectedFrame) {
+    state->height = options.height;
+    if (options.selectedFrame) {
         auto frame = newGroup(*bar);
-        buildFrame(*frame, *spec.selectedFrame, tabWidth, spec.height);
+        buildFrame(*frame, *options.selectedFrame, tabWidth, options.height);
         state->frame = weak(frame);
     }
 
     for (size_t i = 0; i < count; ++i) {
-        TabSpec& tabSpec = spec.tabs[i];
+        TabSpec& tabSpec = options.tabs[i];
         TabLook look;
         look.left = slot * static_cast<double>(i) + (slot - tabWidth) / 2;
         look.labelColor = tabSpec.labelColor;
@@ -138,9 +138,9 @@ TabBar newTabBar(Engine&, Group& parent, TabBarSpec spec) {
 
         auto tab = newGroup(*bar);
         tab->x = look.left;
-        const double cx = tabWidth / 2, cy = spec.height / 2;
+        const double cx = tabWidth / 2, cy = options.height / 2;
         const double pw = tabSpec.pictureWidth > 0 ? tabSpec.pictureWidth : tabWidth;
-        const double ph = tabSpec.pictureHeight > 0 ? tabSpec.pictureHeight : spec.height;
+        const double ph = tabSpec.pictureHeight > 0 ? tabSpec.pictureHeight : options.height;
         const auto centredImage = [&](const std::filesystem::path& file) {
             auto image = newImage(*tab, file, pw, ph);
             image->x = cx;
@@ -155,7 +155,7 @@ TabBar newTabBar(Engine&, Group& parent, TabBarSpec spec) {
         }
         state->tabs.push_back(std::move(look));
     }
-    state->select(spec.selected);
+    state->select(options.selected);
     bar->addTouchListener([state](const TouchEvent& e) {
         auto self = state->bar.lock();
         if (!self || e.phase != TouchPhase::Began) return true;

@@ -85,6 +85,6 @@ private:
     std::weak_ptr<TabBarState> state_;
 };
 
-TabBar newTabBar(Engine& engine, Group& parent, TabBarSpec spec);
+TabBar newTabBar(Engine& engine, Group& parent, TabBarSpec options);
 
 }  // namespace engine

@@ -47,10 +47,10 @@ struct TableViewState : std::enable_shared_from_this<TableViewState> {
         double velocity = 0;
     };
 
-    TableViewState(Engine& e, TableViewSpec s) : engine(e), spec(std::move(s)) {}
+    TableViewState(Engine& e, TableViewSpec s) : engine(e), options(std::move(s)) {}
 
     Engine& engine;
-    TableViewSpec spec;
+    TableViewSpec options;
     Weak<Group> view;
     Weak<Group> content;
 
@@ -67,10 +67,10 @@ struct TableViewState : std::enable_shared_from_this<TableViewState> {
     TimerId ticker = 0;
     std::optional<Finger> finger;
 
-    double maxOffset() const { return std::max(0.0, tops.back() - spec.height); }
+    double maxOffset() const { return std::max(0.0, tops.back() - options.height); }
 
     TableRow info(std::size_t index) const {
-        return {index, rows[index].data, spec.width, rows[index].height};
+        return {index, rows[index].data, options.width, rows[index].height};
     }
 
     // The rows that reach into [top, bottom) of the content.
@@ -127,8 +127,8 @@ struct TableViewState : std::enable_shared_from_this<TableViewState> {
         auto group = content.lock();
         if (!group) return;
         group->y = -offset;
-        const auto [wantFirst, wantEnd] = rowsBetween(offset, offset + spec.height);
-        const auto [keepFirst, keepEnd] = rowsBetween(offset - kKeepMargin, offset + spec.height + kKeepMargin);
+        const auto [wantFirst, wantEnd] = rowsBetween(offset, offset + options.height);
+        const auto [keepFirst, keepEnd] = rowsBetween(offset - kKeepMargin, offset + options.height + kKeepMargin);
         while (!live.empty() && first < keepFirst) {
             drop(live.front());
             live.erase(live.begin());
@@ -160,18 +160,18 @@ struct TableViewState : std::enable_shared_from_this<TableViewState> {
         auto row = newGroup(into);
         row->y = tops[index];
         if (rowSpec.color) {
-            auto fill = newRect(*row, 0, 0, spec.width, rowSpec.height);
+            auto fill = newRect(*row, 0, 0, options.width, rowSpec.height);
             fill->anchorX = fill->anchorY = 0;
             fill->fill = *rowSpec.color;
         }
         std::shared_ptr<Rect> line;
         if (rowSpec.lineColor) {
-            line = newRect(*row, 0, rowSpec.height - 1, spec.width, 1);
+            line = newRect(*row, 0, rowSpec.height - 1, options.width, 1);
             line->anchorX = line->anchorY = 0;
             line->fill = *rowSpec.lineColor;
         }
         slot = weak(row);
-        if (spec.onRowRender) spec.onRowRender(row, info(index));
+        if (options.onRowRender) options.onRowRender(row, info(index));
         if (line) row->toFront(*line);
         return !layoutAgain && !view.expired();
     }
@@ -215,7 +215,7 @@ struct TableViewState : std::enable_shared_from_this<TableViewState> {
     }
 
     bool inside(Point local) const {
-        return local.x >= 0 && local.x <= spec.width && local.y >= 0 && local.y <= spec.height;
+        return local.x >= 0 && local.x <= options.width && local.y >= 0 && local.y <= options.height;
     }
 
     void track(const TouchEvent& e, Point local) {
@@ -235,7 +235,7 @@ struct TableViewState : std::enable_shared_from_this<TableViewState> {
         const double y = localY + offset;
         if (y < 0 || y >= tops.back()) return;
         const auto index = static_cast<std::size_t>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin() - 1);
-        if (spec.onRowTouch) spec.onRowTouch(info(index), TouchPhase::Ended);
+        if (options.onRowTouch) options.onRowTouch(info(index), TouchPhase::Ended);
     }
 
     bool touch(const TouchEvent& e) {
@@ -302,17 +302,17 @@ std::shared_ptr<TableViewState> TableView::live() const {
     return state && !state->view.expired() ? state : nullptr;
 }
 
-TableView newTableView(Engine& engine, Group& parent, TableViewSpec spec) {
+TableView newTableView(Engine& engine, Group& parent, TableViewSpec options) {
     auto view = newGroup(parent);
-    view->x = spec.left;
-    view->y = spec.top;
+    view->x = options.left;
+    view->y = options.top;
     // Drawn as nothing without a background colour, but it still takes the touches.
-    auto background = newRect(*view, 0, 0, spec.width, spec.height);
+    auto background = newRect(*view, 0, 0, options.width, options.height);
     background->anchorX = background->anchorY = 0;
-    background->fill = spec.background.value_or(Color::none());
+    background->fill = options.background.value_or(Color::none());
     auto content = newGroup(*view);
 
-    auto state = std::make_shared<TableViewState>(engine, std::move(spec));
+    auto state = std::make_shared<TableViewState>(engine, std::move(options));
     state->view = weak(view);
     state->content = weak(content);
     view->addTouchListener([state](const TouchEvent& e) { return state->touch(e); });

@@ -90,6 +90,6 @@ private:
     std::weak_ptr<TableViewState> state_;
 };
 
-TableView newTableView(Engine& engine, Group& parent, TableViewSpec spec);
+TableView newTableView(Engine& engine, Group& parent, TableViewSpec options);
 
 }  // namespace engine

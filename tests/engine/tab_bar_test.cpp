@@ -40,18 +40,18 @@ struct TabBarFixture : EngineFixture {
     TabBar bar;
 
     TabBarFixture() {
-        TabBarSpec spec{.top = kTop, .height = 40, .background = kAssets / "tabBarBg7_3.png",
+        TabBarSpec options{.top = kTop, .height = 40, .background = kAssets / "tabBarBg7_3.png",
                         .selectedFrame = SelectedFrame{kAssets / "tabBar_tabSelectedLeft7_3.png",
                                                        kAssets / "tabBar_tabSelectedMiddle7_3.png",
                                                        kAssets / "tabBar_tabSelectedRight7_3.png"},
                         .tabWidth = kTabWidth,
                         .onPress = [this](int index) { pressed.push_back("bar" + std::to_string(index)); }};
         for (size_t i = 0; i < labels.size(); ++i) {
-            spec.tabs.push_back({.label = labels[i], .labelSize = 16, .labelColorSelected = kYellow,
+            options.tabs.push_back({.label = labels[i], .labelSize = 16, .labelColorSelected = kYellow,
                                  .picture = kAssets / "bg_tabbar2.png", .pictureSelected = kAssets / "link_tabbar2.png",
                                  .onPress = [this, i] { pressed.push_back("tab" + std::to_string(i)); }});
         }
-        bar = newTabBar(engine, engine.stage(), std::move(spec));
+        bar = newTabBar(engine, engine.stage(), std::move(options));
     }
 
     double tabLeft(int index) const { return kSlot * index + 1; }
