@@ -5,6 +5,7 @@
 #include "json_read.h"
 #include "lib_util/files.h"
 #include "view/changepass.h"
+#include "view/createshop.h"
 #include "view/home.h"
 #include "view/login.h"
 #include "view/lostpassword.h"
@@ -26,6 +27,7 @@ void registerScenes(App& app) {
     scenes.registerScene("view.home", [&app] { return makeHome(app); });
     scenes.registerScene("view.lostpassword", [&app] { return makeLostPassword(app); });
     scenes.registerScene("view.changepass", [&app] { return makeChangePass(app); });
+    scenes.registerScene("view.createshop", [&app] { return makeCreateShop(app); });
 }
 
 void onNotification(App& app, const std::string& message, const std::optional<engine::Json>& data) {

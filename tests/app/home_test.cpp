@@ -67,6 +67,20 @@ TEST_F(HomeScreen, TheRecommendButtonOpensRegistrationFromBelowAtItsFixedHeight)
     ASSERT_TRUE(label);
     const auto b = label->contentBounds();
     EXPECT_NEAR((b.yMin + b.yMax) / 2, h.app().myapp.height * 0.76, 1e-6);
+
+    h.tap(*label);
+    EXPECT_EQ(h.scene(), "view.createshop");
+    EXPECT_TRUE(h.params().empty());
+    h.advance(200);
+    auto title = h.shownText("แนะนำร้านค้าใหม่");
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->contentBounds().yMin, 46.2) << "halfway up from below after 200 of 400 ms";
+    h.advance(250);
+    h.tapAt(30, 40);  // the back control
+    h.advance(450);
+    EXPECT_EQ(h.scene(), "view.home");
+    EXPECT_EQ(h.params(), (engine::Json{{"scenes", "invite"}, {"page", "invitehome"}}));
+    EXPECT_TRUE(firstTabContent());
 }
 
 TEST(NavigationBar, GeometryFollowsTheStatusBar) {
