@@ -96,6 +96,8 @@ void Db::connect() {
     db_ = db;
     // A deleted row (an old PIN moved out, say) is overwritten instead of lingering in free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+    // One transaction for the whole schema: a first launch syncs the file once, not per table.
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (const char* statement : kSchema) {
         char* error = nullptr;
         if (sqlite3_exec(db_, statement, nullptr, nullptr, &error) != SQLITE_OK) {
@@ -103,6 +105,7 @@ void Db::connect() {
             sqlite3_free(error);
         }
     }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // The PIN goes only to protected storage; a successful write also removes any copy that an

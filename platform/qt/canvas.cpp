@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
-#include <cstdio>
 
 namespace qtplatform {
 
@@ -51,7 +50,6 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
 
 void Canvas::afterFrame() {
-    std::fprintf(stderr, "MARK0 afterFrame\n");
     fields_.sync(engine_.stage(), engine_.content(), letterbox());
     overlayLayer_->raise();
     update();
@@ -88,16 +86,12 @@ QImage Canvas::screenshot() {
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
-    QElapsedTimer t; t.start();
     QPainter p(this);
-    std::fprintf(stderr, "MARK0 painter %.2f\n", t.nsecsElapsed()/1e6);
     p.fillRect(rect(), Qt::black);
     ScreenParts screen;
     screen.stage = &engine_.stage();
     screen.content = engine_.content();
-    std::fprintf(stderr, "MARK0 black %.2f\n", t.nsecsElapsed()/1e6);
     paintContent(p, screen, letterbox(), pictures_);
-    std::fprintf(stderr, "MARK0 content %.2f\n", t.nsecsElapsed()/1e6);
     if (afterPaint_) afterPaint_();
 }
 

@@ -3,8 +3,8 @@
 #include "text_layout.h"
 
 #include <QPainterPath>
-#include <QElapsedTimer>
-#include <cstdio>
+
+#include <cmath>
 
 namespace qtplatform {
 
@@ -32,57 +32,85 @@ void paintRect(QPainter& p, const engine::Rect& rect) {
 
 void paintText(QPainter& p, const engine::Text& text) {
     if (text.text().empty() || text.color.a <= 0) return;
-    const LaidOutText laid = layOutText(text.text(), text.style());
+    const LaidOutText& laid = cachedLayout(text.text(), text.style());
     p.setPen(toQColor(text.color));
     laid.layout->draw(&p, localBox(text).topLeft());
 }
 
-// The picture with the mask's grey levels as its alpha: composed in a layer at device
-// resolution, then drawn with the object's alpha.
-void paintMasked(QPainter& p, const QImage& picture, const QRectF& box, const QImage& mask, QSizeF maskSize,
-                 double alpha) {
-    const QTransform toDevice = p.transform();
-    const QRect deviceRect(0, 0, p.device()->width(), p.device()->height());
-    const QRect layerRect = toDevice.mapRect(box).toAlignedRect() & deviceRect;
-    if (layerRect.isEmpty()) return;
-
-    QRectF maskBox(QPointF(), maskSize);
-    maskBox.moveCenter(box.center());
-
-    QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
+// The picture scaled to `size` device pixels, with the mask's grey levels as its alpha when
+// there is a mask (drawn at `maskRect`, and nothing of the picture outside it).
+QImage compose(const QImage& picture, QSize size, const QImage* mask, const QRectF& maskRect) {
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
-    {
-        QPainter lp(&layer);
-        lp.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        lp.setTransform(toDevice * QTransform::fromTranslate(-layerRect.x(), -layerRect.y()));
-        lp.setClipRect(maskBox);
-        lp.drawImage(box, picture);
+    QPainter lp(&layer);
+    lp.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (mask) lp.setClipRect(maskRect);
+    lp.drawImage(QRectF(QPointF(), QSizeF(size)), picture);
+    if (mask) {
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(maskBox, mask);
+        lp.drawImage(maskRect, *mask);
     }
-    p.save();
-    p.resetTransform();
-    p.setOpacity(alpha);
-    p.drawImage(layerRect.topLeft(), layer);
-    p.restore();
+    return layer;
 }
 
-void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures, double alpha) {
-    QElapsedTimer t; t.start();
+// A picture is scaled (and masked) once to the whole device pixels that its box covers, then
+// copied there frame after frame: scaling every frame is most of what a frame with pictures
+// costs. A plain picture's edges are rounded to the nearest pixel boundary, so that pictures
+// side by side (the pieces of a selected tab) meet without a seam.
+void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures) {
     const QImage& picture = pictures.picture(image.file());
-    std::fprintf(stderr, "MARK1 decode %.2f\n", t.nsecsElapsed()/1e6);
     if (picture.isNull()) return;
     const QRectF box = localBox(image);
+    const QImage* mask = nullptr;
+    QRectF maskBox;
     if (image.mask) {
-        const QImage& mask = pictures.mask(*image.mask);
-        const auto natural = engine::pictureSize(*image.mask);
-        if (!mask.isNull() && natural) {
-            const QSizeF maskSize(natural->width * image.maskScaleX, natural->height * image.maskScaleY);
-            paintMasked(p, picture, box, mask, maskSize, alpha);
-            return;
+        const QImage& maskPicture = pictures.mask(*image.mask);
+        const auto natural = pictures.maskNaturalSize(*image.mask);
+        if (!maskPicture.isNull() && natural) {
+            mask = &maskPicture;
+            maskBox.setSize({natural->width * image.maskScaleX, natural->height * image.maskScaleY});
+            maskBox.moveCenter(box.center());
         }
     }
-    p.drawImage(box, picture);
+    if (box.width() <= 0 || box.height() <= 0) return;
+
+    const QTransform toDevice = p.transform();
+    // Only moved and scaled, the right way up: the box lands on whole device pixels.
+    const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
+    QRect pixels;
+    if (upright) {
+        const QRectF device = toDevice.mapRect(box);
+        if (mask) {
+            // A masked picture (an avatar's disc) meets no neighbour edge to edge: it keeps its
+            // size wherever it is, so that a row scrolling by is not made again at every move.
+            pixels = QRect(QPoint(qRound(device.left()), qRound(device.top())),
+                           QSize(qRound(device.width()), qRound(device.height())));
+        } else {
+            pixels.setCoords(qRound(device.left()), qRound(device.top()), qRound(device.right()) - 1,
+                             qRound(device.bottom()) - 1);
+        }
+    } else {
+        pixels.setSize(QSize(qRound(box.width() * std::hypot(toDevice.m11(), toDevice.m12())),
+                             qRound(box.height() * std::hypot(toDevice.m21(), toDevice.m22()))));
+    }
+    if (pixels.isEmpty()) return;
+    const double scaleX = pixels.width() / box.width();
+    const double scaleY = pixels.height() / box.height();
+    const QRectF maskRect = mask ? QRectF((maskBox.x() - box.x()) * scaleX, (maskBox.y() - box.y()) * scaleY,
+                                          maskBox.width() * scaleX, maskBox.height() * scaleY)
+                                 : QRectF();
+    const QImage drawn = pictures.drawn({picture.cacheKey(), mask ? mask->cacheKey() : 0, pixels.size(), maskRect},
+                                        [&] { return compose(picture, pixels.size(), mask, maskRect); });
+    if (!upright) {
+        p.drawImage(box, drawn);
+        return;
+    }
+    // A plain copy: without smoothing, which has nothing to smooth here, Qt blends it in one
+    // pass instead of sharing it out over its thread pool, for a tenth of the CPU time.
+    p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(pixels.topLeft(), drawn);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransform& parent, double alpha,
@@ -105,7 +133,7 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
     switch (object.kind()) {
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
-        case engine::Kind::Image: paintImage(p, static_cast<const engine::Image&>(object), pictures, alpha); break;
+        case engine::Kind::Image: paintImage(p, static_cast<const engine::Image&>(object), pictures); break;
         default: break;
     }
 }
@@ -113,6 +141,7 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
 }  // namespace
 
 void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures) {
+    pictures.beginPaint();
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     paintObject(painter, root, painter.transform(), 1, pictures);

@@ -76,18 +76,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
     }
-    std::fprintf(stderr, "MARK before-qapp %.2f\n", startup.sinceMainMs());
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-agent"));
 
-    std::fprintf(stderr, "MARK qapp %.2f\n", startup.sinceMainMs());
     QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));
-    std::fprintf(stderr, "MARK platform %.2f\n", startup.sinceMainMs());
     engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
     EngineDriver driver(engine);
     platform.setDriver(driver);
-    std::fprintf(stderr, "MARK engine+driver %.2f\n", startup.sinceMainMs());
     PhoneWindow window(driver, platform, options.offscreen);
     platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
     driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
@@ -95,7 +91,6 @@ int main(int argc, char** argv) {
         // Printed at the end of the first paint that shows the splash screen; the app then ends
         // without waiting for the splash screen's decision.
         window.canvas().setAfterPaint([&startup, &engine, printed = false]() mutable {
-            std::fprintf(stderr, "MARK paint %.2f\n", startup.sinceMainMs());
             if (printed || !splashShown(engine)) return;
             printed = true;
             std::printf("%s\n", startup.firstFrameLine().c_str());
@@ -104,11 +99,9 @@ int main(int argc, char** argv) {
         });
     }
 
-    std::fprintf(stderr, "MARK window %.2f\n", startup.sinceMainMs());
     orvani::AppHandle app;
-    driver.deliver([&] { std::fprintf(stderr, "MARK launch0 %.2f\n", startup.sinceMainMs()); app = orvani::launch(engine); std::fprintf(stderr, "MARK launched %.2f\n", startup.sinceMainMs()); });
+    driver.deliver([&app, &engine] { app = orvani::launch(engine); });
     window.show();
-    std::fprintf(stderr, "MARK shown %.2f\n", startup.sinceMainMs());
 
     std::unique_ptr<Tour> tour;
     if (script) {

@@ -1,11 +1,20 @@
 #include "picture_cache.h"
 
+#include "engine/display.h"
+
 #include <QFileInfo>
 #include <QString>
+
+#include <cmath>
 
 namespace qtplatform {
 
 namespace {
+
+// Enough for every picture of a few screens at 1080 × 1920.
+constexpr std::size_t kDrawnBudgetBytes = 32u << 20;
+
+int sixtyFourths(double pixels) { return static_cast<int>(std::lround(pixels * 64)); }
 
 QImage greyAsAlpha(const QImage& picture) {
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
@@ -25,25 +34,59 @@ std::filesystem::path pictureVariant(const std::filesystem::path& file, double p
     return std::filesystem::is_regular_file(doubled, error) ? doubled : file;
 }
 
-const QImage& PictureCache::picture(const std::filesystem::path& file) { return load(pictures_, file, false); }
+const QImage& PictureCache::picture(const std::filesystem::path& file) { return load(pictures_, file, false).image; }
 
-const QImage& PictureCache::mask(const std::filesystem::path& file) { return load(masks_, file, true); }
+const QImage& PictureCache::mask(const std::filesystem::path& file) { return load(masks_, file, true).image; }
 
-const QImage& PictureCache::load(std::map<std::filesystem::path, Entry>& cache, const std::filesystem::path& file,
-                                 bool asMask) {
+std::optional<engine::Size> PictureCache::maskNaturalSize(const std::filesystem::path& file) {
+    return load(masks_, file, true).natural;
+}
+
+QImage PictureCache::drawn(const DrawnKey& key, const std::function<QImage()>& compose) {
+    const DrawnIndex index{key.picture,
+                           key.mask,
+                           key.size.width(),
+                           key.size.height(),
+                           sixtyFourths(key.maskRect.x()),
+                           sixtyFourths(key.maskRect.y()),
+                           sixtyFourths(key.maskRect.width()),
+                           sixtyFourths(key.maskRect.height())};
+    if (const auto found = drawnIndex_.find(index); found != drawnIndex_.end()) {
+        drawn_.splice(drawn_.begin(), drawn_, found->second);
+        return found->second->second;
+    }
+    QImage image = compose();
+    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+    if (bytes > kDrawnBudgetBytes / 4) return image;
+    drawn_.emplace_front(index, image);
+    drawnIndex_.emplace(index, drawn_.begin());
+    drawnBytes_ += bytes;
+    while (drawnBytes_ > kDrawnBudgetBytes) {
+        drawnBytes_ -= static_cast<std::size_t>(drawn_.back().second.sizeInBytes());
+        drawnIndex_.erase(drawn_.back().first);
+        drawn_.pop_back();
+    }
+    return image;
+}
+
+PictureCache::Entry& PictureCache::load(std::map<std::filesystem::path, Entry>& cache,
+                                        const std::filesystem::path& file, bool asMask) {
+    Entry& entry = cache[file];
+    if (paint_ > 0 && entry.checkedInPaint == paint_) return entry;
+    entry.checkedInPaint = paint_;
     const std::filesystem::path chosen = pictureVariant(file, pixelsPerPoint_);
     const QFileInfo info(QString::fromStdString(chosen.string()));
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;
-    Entry& entry = cache[file];
     if (entry.chosen != chosen || entry.size != size || entry.modified != modified) {
         entry.chosen = chosen;
         entry.modified = modified;
         entry.size = size;
         QImage image(info.filePath());
         entry.image = asMask && !image.isNull() ? greyAsAlpha(image) : image;
+        entry.natural = engine::pictureSize(file);
     }
-    return entry.image;
+    return entry;
 }
 
 }  // namespace qtplatform

@@ -1,10 +1,14 @@
 #include "text_layout.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QTextLine>
 
 #include <algorithm>
+#include <list>
+#include <map>
+#include <tuple>
 
 namespace qtplatform {
 
@@ -22,6 +26,49 @@ QPaintDevice* pointDevice() {
     }();
     return &device;
 }
+
+constexpr std::size_t kKeptLayouts = 512;
+
+struct LayoutKey {
+    std::string text;
+    engine::TextStyle style;
+
+    bool operator<(const LayoutKey& other) const {
+        const auto tie = [](const LayoutKey& k) {
+            return std::tie(k.text, k.style.font.family, k.style.font.bold, k.style.size, k.style.wrapWidth,
+                            k.style.align);
+        };
+        return tie(*this) < tie(other);
+    }
+};
+
+// Most recently used first.
+class LayoutCache {
+public:
+    const LaidOutText& get(const std::string& text, const engine::TextStyle& style) {
+        LayoutKey key{text, style};
+        if (const auto found = index_.find(key); found != index_.end()) {
+            used_.splice(used_.begin(), used_, found->second);
+            return found->second->second;
+        }
+        used_.emplace_front(key, layOutText(text, style));
+        index_.emplace(std::move(key), used_.begin());
+        if (used_.size() > kKeptLayouts) {
+            index_.erase(used_.back().first);
+            used_.pop_back();
+        }
+        return used_.front().second;
+    }
+    void clear() {
+        index_.clear();
+        used_.clear();
+    }
+
+private:
+    using Entry = std::pair<LayoutKey, LaidOutText>;
+    std::list<Entry> used_;
+    std::map<LayoutKey, std::list<Entry>::iterator> index_;
+};
 
 double alignFactor(engine::Align align) {
     switch (align) {
@@ -87,8 +134,18 @@ LaidOutText layOutText(const std::string& text, const engine::TextStyle& style) 
     return {std::move(layout), QSizeF(width, height)};
 }
 
+const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle& style) {
+    // Texts are laid out and painted on the event thread only. The layouts go with the
+    // application object, before Qt's fonts do.
+    static LayoutCache* cache = [] {
+        qAddPostRoutine([] { cache->clear(); });
+        return new LayoutCache;
+    }();
+    return cache->get(text, style);
+}
+
 engine::Size measureText(const std::string& text, const engine::TextStyle& style) {
-    const QSizeF size = layOutText(text, style).size;
+    const QSizeF size = cachedLayout(text, style).size;
     return {size.width(), size.height()};
 }
 

@@ -27,6 +27,11 @@ struct LaidOutText {
 };
 
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
+// The same layout, kept for the next paint or measurement of that text in that style: laying
+// out Thai text costs about as much as drawing it, and a screen paints the same texts frame
+// after frame. The few hundred most recently used are kept; the reference is good until the
+// next call.
+const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle& style);
 engine::Size measureText(const std::string& text, const engine::TextStyle& style);
 
 }  // namespace qtplatform

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Start-up time of orvani-agent on the emulated 1080 × 1920 screen, offscreen: from the exec of
+# the process to the first painted frame of the splash screen, over RUNS runs (default 15) after
+# one warm-up run that is not counted. The part before main (loading the shared libraries,
+# relocation, static constructors) is shown apart from main → first frame.
+#
+#   bench/startup/run.sh BUILD_DIR [RUNS]
+#
+# Every run starts with empty data and cache folders, as on a first launch, inside one D-Bus
+# session with an unlocked keyring (scripts/session.sh), since the store opens at launch.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 BUILD_DIR [RUNS]" >&2
+  exit 2
+fi
+if [ -z "${ORVANI_IN_SESSION:-}" ]; then
+  exec "$root/scripts/session.sh" "$0" "$@"
+fi
+
+build=$(cd "$1" && pwd)
+runs=${2:-15}
+agent="$build/platform/qt/orvani-agent"
+[ -x "$agent" ] || { echo "no $agent: build it first" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One launch; prints the app's "first-frame ..." line.
+launch() {
+  local run=$1
+  local folders="$work/run-$run"
+  mkdir -p "$folders"
+  (
+    export XDG_DATA_HOME="$folders/data" XDG_CACHE_HOME="$folders/cache"
+    # Taken as late as the shell allows: the next thing this subshell does is exec.
+    ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec timeout 30 "$agent" --offscreen --device 1080x1920 \
+      --bench-first-frame 2>"$folders/stderr"
+  ) | grep '^first-frame ' || {
+    echo "run $run printed no first-frame line; its log:" >&2
+    tail -n 20 "$folders/stderr" >&2
+    return 1
+  }
+}
+
+field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p"; }
+
+launch warm-up >/dev/null
+: >"$work/results"
+for run in $(seq 1 "$runs"); do
+  line=$(launch "$run")
+  pre=$(field pre_main_ms <<<"$line")
+  main=$(field main_to_frame_ms <<<"$line")
+  rss=$(field peak_rss_kb <<<"$line")
+  echo "$pre $main $rss" >>"$work/results"
+done
+
+# median, minimum and maximum of one column of the results
+stats() {
+  awk -v column="$1" '{ print $column }' "$work/results" | sort -g | awk '
+    { value[NR] = $1 }
+    END {
+      median = NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2
+      printf "%10.1f %10.1f %10.1f", median, value[1], value[NR]
+    }'
+}
+awk '{ printf "%s %s %s %.3f\n", $1, $2, $3, $1 + $2 }' "$work/results" >"$work/with-total"
+mv "$work/with-total" "$work/results"
+
+echo "orvani-agent start-up, offscreen 1080x1920, $runs runs (after 1 warm-up run)"
+printf '%-32s %10s %10s %10s\n' "" median min max
+printf '%-32s %s\n' "exec -> main (ms)" "$(stats 1)"
+printf '%-32s %s\n' "main -> first splash frame (ms)" "$(stats 2)"
+printf '%-32s %s\n' "exec -> first splash frame (ms)" "$(stats 4)"
+printf '%-32s %s\n' "peak resident memory (kB)" "$(stats 3)"
