@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/json.h"
+#include "engine/platform.h"
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,15 @@
 namespace orvani {
 
 class App;
+
+// A picture to send with uploadpict. None of it travels as JSON: the kind and the shop go in
+// headers, the file's bytes as the one part of a multipart form.
+struct UploadRequest {
+    std::string imageType;  // "01" shop picture, "02" album photo, "03" ID-card copy
+    std::string shopid;
+    std::string filename;
+    engine::Folder destination = engine::Folder::Caches;
+};
 
 using Reply = std::optional<engine::Json>;
 using ReplyCallback = std::function<void(const Reply&)>;
@@ -56,6 +66,9 @@ public:
     void outstandinglist(const engine::Json& request, ReplyCallback callback);
     void outstandingbyshop(const engine::Json& request, ReplyCallback callback);
     void paymentlist(const engine::Json& request, ReplyCallback callback);
+    // Sends a picture with its own full-screen progress overlay, and tells the agent itself when
+    // the upload fails or is refused (one alert); the callback still gets the outcome once.
+    void uploadpict(const UploadRequest& request, ReplyCallback callback);
 
     // The request fields `memid` and `token` of the signed-in agent, added to `request`.
     engine::Json withMember(engine::Json request) const;
