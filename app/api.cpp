@@ -51,7 +51,7 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         app.alert(app.dict("error"), app.dict("network_error"), {app.dict("ok")});
         app.log("Network error!");
         app.log(operation + " did not complete: " + response.error);
-        deliver(callback, Json{{"Status", "fail"}});
+        deliver(callback, failTable());
         return;
     }
     const Json reply = response.hasBody ? Json::parse(response.body, nullptr, false) : Json(Json::value_t::discarded);

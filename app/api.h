@@ -32,6 +32,9 @@ struct UploadRequest {
 using Reply = std::optional<engine::Json>;
 using ReplyCallback = std::function<void(const Reply&)>;
 
+// What a callback gets after a transport failure, once the client has told the agent.
+inline engine::Json failTable() { return {{"Status", "fail"}}; }
+
 class Api {
 public:
     // Fixes the base address from the application state as it is now.

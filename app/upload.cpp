@@ -39,8 +39,6 @@ struct UploadOverlay {
     }
 };
 
-const engine::Json kFailTable = {{"Status", "fail"}};
-
 }  // namespace
 
 void Api::uploadpict(const UploadRequest& request, ReplyCallback callback) {
@@ -69,7 +67,7 @@ void Api::uploadpict(const UploadRequest& request, ReplyCallback callback) {
             if (!response.completed || !response.hasBody) {
                 app.log("uploadpict did not complete: " + (response.completed ? "no reply body" : response.error));
                 incomplete(app.dict("submit"));
-                deliver(kFailTable);
+                deliver(failTable());
                 return;
             }
             const engine::Json reply = engine::Json::parse(response.body, nullptr, false);
