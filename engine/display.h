@@ -23,6 +23,7 @@ namespace engine {
 
 class Group;
 struct TouchEvent;
+struct WheelEvent;
 
 // A handle that locks only while the object exists and has not been removed.
 template <class T>
@@ -43,8 +44,10 @@ private:
 
 // Return true to consume the touch; a consumer of "began" keeps the touch until it ends.
 using TouchListener = std::function<bool(const TouchEvent&)>;
+// Return true to consume the wheel turn.
+using WheelListener = std::function<bool(const WheelEvent&)>;
 
-enum class Kind { Group, Rect, Text, Image, TextField };
+enum class Kind { Group, Rect, Text, Image, TextField, MapView };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
@@ -84,6 +87,8 @@ public:
 
     void addTouchListener(TouchListener listener) { touchListeners_.push_back(std::move(listener)); }
     const std::vector<TouchListener>& touchListeners() const { return touchListeners_; }
+    void addWheelListener(WheelListener listener) { wheelListeners_.push_back(std::move(listener)); }
+    const std::vector<WheelListener>& wheelListeners() const { return wheelListeners_; }
 
 protected:
     explicit DisplayObject(Kind kind) : kind_(kind) {}
@@ -96,6 +101,7 @@ private:
     Group* parent_ = nullptr;
     bool removed_ = false;
     std::vector<TouchListener> touchListeners_;
+    std::vector<WheelListener> wheelListeners_;
 };
 
 // weak(obj) gives the handle to keep in callbacks: `[row = weak(row)] { if (auto r = row.lock()) ... }`.

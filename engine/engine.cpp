@@ -18,8 +18,8 @@ void collectHits(const std::shared_ptr<DisplayObject>& object, Point p, double a
         if (hits.size() > before) hits.push_back(object);
         return;
     }
-    // Native fields take their touches themselves, above the canvas.
-    if (object->kind() == Kind::TextField) return;
+    // Native fields and maps take their touches themselves, above the canvas.
+    if (object->kind() == Kind::TextField || object->kind() == Kind::MapView) return;
     if ((alpha > 0 || object->hitTestable) && object->contentBounds().contains(p)) hits.push_back(object);
 }
 
@@ -82,6 +82,27 @@ void Engine::deliverTouch(TouchEvent event) {
             return;
         }
     }
+}
+
+bool Engine::wheel(WheelEvent event) {
+    if (scenes_.busy()) return false;
+    bool taken = false;
+    dispatch([&] {
+        std::vector<std::shared_ptr<DisplayObject>> hits;
+        collectHits(stage_, {event.x, event.y}, 1, hits);
+        for (const auto& object : hits) {
+            if (object->removed()) continue;
+            auto keep = object;
+            event.target = object.get();
+            const auto listeners = object->wheelListeners();
+            for (const auto& listener : listeners)
+                if (listener(event)) {
+                    taken = true;
+                    return;
+                }
+        }
+    });
+    return taken;
 }
 
 bool Engine::offer(DisplayObject& object, TouchEvent event) {

@@ -53,6 +53,8 @@ public:
     std::optional<double> nextFrameDue() const;
 
     void touch(TouchEvent event);
+    // Returns whether a wheel listener took it.
+    bool wheel(WheelEvent event);
     bool key(const KeyEvent& event);
     void systemEvent(SystemEvent event);
     // Runs one event handler with the unhandled-error sink around it.

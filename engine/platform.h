@@ -102,6 +102,13 @@ using NotificationHandler = std::function<void(const std::string& message, const
 // The device's identifier at the push service, and its push token when known.
 using PushIdHandler = std::function<void(const std::string& playerId, const std::optional<std::string>& pushToken)>;
 
+// One report of the phone's position; a report may come without a fix.
+struct PositionReport {
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    bool hasFix() const { return latitude.has_value() && longitude.has_value(); }
+};
+
 struct SecretRead {
     bool ok = false;  // false: the protected storage could not be read
     std::optional<std::string> value;
@@ -143,6 +150,17 @@ public:
     virtual bool deleteSecret(const std::string& key) = 0;
 
     virtual void initPush(PushConfig config, NotificationHandler onNotification, PushIdHandler onId) = 0;
+
+    // Position reports of the phone, each delivered as an event, until stopPositionUpdates. One
+    // subscriber at a time: a new start replaces the listener. A phone without positioning
+    // reports nothing at all.
+    virtual void startPositionUpdates(std::function<void(const PositionReport&)> listener) = 0;
+    virtual void stopPositionUpdates() = 0;
+
+    // Opens the photo library. A chosen picture is written as a JPEG to `fileName` in `folder`
+    // before `done(true)` arrives; `done(false)` when the agent chose nothing (or the choice
+    // was no usable picture). The camera is not offered.
+    virtual void pickPhoto(Folder folder, const std::string& fileName, std::function<void(bool chosen)> done) = 0;
 
     // Ends the app after the current event.
     virtual void exitApp() = 0;

@@ -34,12 +34,23 @@ void TextField::fire(InputPhase phase) {
     if (listener_) listener_(*this, phase);
 }
 
-std::shared_ptr<TextField> newTextField(Group& parent, double x, double y, double width, double height) {
-    auto field = TextField::make(width, height);
+namespace {
+
+std::shared_ptr<TextField> place(std::shared_ptr<TextField> field, Group& parent, double x, double y) {
     field->x = x;
     field->y = y;
     parent.insert(field);
     return field;
+}
+
+}  // namespace
+
+std::shared_ptr<TextField> newTextField(Group& parent, double x, double y, double width, double height) {
+    return place(TextField::make(width, height), parent, x, y);
+}
+
+std::shared_ptr<TextField> newTextBox(Group& parent, double x, double y, double width, double height) {
+    return place(TextField::make(width, height, true), parent, x, y);
 }
 
 void collectTextFields(const Group& root, std::vector<std::shared_ptr<TextField>>& out) {

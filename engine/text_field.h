@@ -63,6 +63,8 @@ private:
 };
 
 std::shared_ptr<TextField> newTextField(Group& parent, double x, double y, double width, double height);
+// A text box of several lines.
+std::shared_ptr<TextField> newTextBox(Group& parent, double x, double y, double width, double height);
 
 // Every field in the tree below root, in painting order (the order an agent sees them on screen
 // from top of the list to bottom is the app's concern).

@@ -21,4 +21,13 @@ struct TouchEvent {
     DisplayObject* target = nullptr;  // the object whose listener is being called
 };
 
+// A turn of the mouse wheel or a touchpad swipe over a point, in content points: positive dy
+// moves the content up, as a finger dragged upwards would. The engine offers it to the objects
+// under the point, topmost first, until a wheel listener consumes it.
+struct WheelEvent {
+    double x = 0, y = 0;
+    double dy = 0;
+    DisplayObject* target = nullptr;
+};
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "engine/widgets/button.h"
 #include "input_rules.h"
+#include "keyboard_slide.h"
 #include "screen.h"
 #include "splash.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr size_t kMobileMax = 10;
 constexpr size_t kPinMax = 4;
 constexpr double kFieldsShownAfterMs = 2000;
-constexpr double kSlideMs = 200;
 
 class Login : public Screen {
 public:
@@ -27,9 +27,10 @@ private:
         const MyApp& my = app.myapp;
         engine::Group& g = content();
         const double w = my.width;
+        slide_ = KeyboardSlide(app, contentPtr());
 
         background(theme::kBrandBlue)->addTouchListener([this](const engine::TouchEvent& e) {
-            if (e.phase == engine::TouchPhase::Ended) restPosition();
+            if (e.phase == engine::TouchPhase::Ended) slide_.rest();
             return true;
         });
 
@@ -109,16 +110,8 @@ private:
     }
 
     void edited(engine::TextField& field, engine::InputPhase phase, const std::shared_ptr<engine::Text>& hint) {
-        if (phase == engine::InputPhase::Began) slide(-0.3 * app.myapp.height);
+        slide_.onInput(phase);
         if (phase == engine::InputPhase::Editing && hint) hint->visible = field.text().empty();
-    }
-
-    void slide(double y) { app.engine.tweens().to(contentPtr(), {.time = kSlideMs, .y = y}); }
-
-    void restPosition() {
-        slide(0);
-        mobile_->setFocus(false);
-        pin_->setFocus(false);
     }
 
     void signIn() {
@@ -146,6 +139,7 @@ private:
 
     std::shared_ptr<engine::TextField> mobile_, pin_;
     std::shared_ptr<engine::Text> mobileHint_, pinHint_;
+    KeyboardSlide slide_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include <fstream>
+
 #include "text_metrics.h"
 
 #include "engine/engine.h"
@@ -168,6 +170,33 @@ void FakePlatform::deliverPushId(std::string id, std::optional<std::string> toke
     if (!onPushId_) throw std::logic_error("deliverPushId: the app registered no push handler");
     auto handler = onPushId_;
     engine().dispatch([&] { handler(id, token); });
+}
+
+// Position and photo library
+
+void FakePlatform::reportPosition(engine::PositionReport report) {
+    if (!onPosition_) return;
+    auto listener = onPosition_;
+    engine().dispatch([&] { listener(report); });
+}
+
+void FakePlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+    photoPicks_.push_back({folder, fileName});
+    onPhotoPicked_ = std::move(done);
+}
+
+void FakePlatform::choosePhoto(const std::string& jpegBytes) {
+    if (!onPhotoPicked_) throw std::logic_error("choosePhoto: no photo pick is open");
+    const RecordedPhotoPick& pick = photoPicks_.back();
+    std::ofstream(pathFor(pick.fileName, pick.folder), std::ios::binary | std::ios::trunc) << jpegBytes;
+    auto done = std::exchange(onPhotoPicked_, nullptr);
+    engine().dispatch([&] { done(true); });
+}
+
+void FakePlatform::cancelPhotoPick() {
+    if (!onPhotoPicked_) throw std::logic_error("cancelPhotoPick: no photo pick is open");
+    auto done = std::exchange(onPhotoPicked_, nullptr);
+    engine().dispatch([&] { done(false); });
 }
 
 // Files

@@ -91,6 +91,19 @@ public:
     void deliverNotification(std::string message, std::optional<engine::Json> data);
     void deliverPushId(std::string id, std::optional<std::string> token);
 
+    // Position reports: whether the app listens, and a report from the phone (delivered at once,
+    // like a tap; nothing happens while nobody listens).
+    bool positionWatched() const { return static_cast<bool>(onPosition_); }
+    void reportPosition(engine::PositionReport report);
+
+    // The photo library: the picks the app opened, and the agent's answer to the open one.
+    // choosePhoto writes the bytes to the file the app named, then reports the choice;
+    // both throw std::logic_error when no pick is open.
+    const std::vector<RecordedPhotoPick>& photoPicks() const { return photoPicks_; }
+    bool photoPickOpen() const { return static_cast<bool>(onPhotoPicked_); }
+    void choosePhoto(const std::string& jpegBytes);
+    void cancelPhotoPick();
+
     // Makes removeFile of every file of that name fail with that reason.
     void failRemoval(std::string fileName, std::string reason);
 
@@ -118,6 +131,11 @@ public:
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override;
     void exitApp() override { exitRequested_ = true; }
+    void startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) override {
+        onPosition_ = std::move(listener);
+    }
+    void stopPositionUpdates() override { onPosition_ = nullptr; }
+    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) override;
 
 private:
     struct DownloadScript {
@@ -159,6 +177,10 @@ private:
     std::optional<engine::PushConfig> pushConfig_;
     engine::NotificationHandler onNotification_;
     engine::PushIdHandler onPushId_;
+
+    std::function<void(const engine::PositionReport&)> onPosition_;
+    std::vector<RecordedPhotoPick> photoPicks_;
+    std::function<void(bool)> onPhotoPicked_;
 
     std::map<std::string, std::string> failedRemovals_;
     std::vector<std::string> logLines_;

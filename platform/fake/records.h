@@ -47,4 +47,9 @@ struct RecordedAlert {
     std::optional<int> chosen;  // the button index the test answered with
 };
 
+struct RecordedPhotoPick {
+    engine::Folder folder = engine::Folder::Caches;
+    std::string fileName;  // where the app asked the picture to be written
+};
+
 }  // namespace fake

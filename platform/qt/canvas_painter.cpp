@@ -123,7 +123,8 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
             for (const auto& child : static_cast<const engine::Group&>(object).children())
                 paintObject(p, *child, own, alpha, pictures);
             return;
-        case engine::Kind::TextField: return;
+        case engine::Kind::TextField:
+        case engine::Kind::MapView: return;
         case engine::Kind::Rect:
         case engine::Kind::Text:
         case engine::Kind::Image: break;

@@ -110,6 +110,14 @@ void QtPlatform::exitApp() {
     });
 }
 
+// This desktop has no positioning yet: it reports nothing, as a phone with positioning off.
+void QtPlatform::startPositionUpdates(std::function<void(const engine::PositionReport&)>) {}
+void QtPlatform::stopPositionUpdates() {}
+
+void QtPlatform::pickPhoto(engine::Folder, const std::string&, std::function<void(bool)> done) {
+    driver().deliver([done = std::move(done)] { done(false); });
+}
+
 void QtPlatform::shutDown() {
     sendApplicationExit();
     network_.reset();

@@ -51,6 +51,9 @@ public:
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override;
     void exitApp() override;
+    void startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) override;
+    void stopPositionUpdates() override;
+    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) override;
 
     // Tells the app once that it is ending (exitApp, the window closed, the tour's end).
     void sendApplicationExit();

@@ -88,6 +88,9 @@ public:
     void download(const std::string&, const std::string&, std::function<void(const engine::DownloadEvent&)>) override {}
     void initPush(engine::PushConfig, engine::NotificationHandler, engine::PushIdHandler) override {}
     void exitApp() override {}
+    void startPositionUpdates(std::function<void(const engine::PositionReport&)>) override {}
+    void stopPositionUpdates() override {}
+    void pickPhoto(engine::Folder, const std::string&, std::function<void(bool)>) override {}
 
 private:
     fake::FakePlatform& inner_;
