@@ -120,7 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         orvani::lib_util::print_r(c.platform, expected);
     }
     require(c.platform.alerts().size() <= 1, "at most one alert, from the upload");
-    for (const std::string& line : c.platform.logLines())
-        require(line.find(kPin) == std::string::npos && line.find(kKey) == std::string::npos, "no secret in the log");
+    // A reply may hold the same text in a field that is no secret; then the log may show it.
+    for (const char* secret : {kPin, kKey}) {
+        if (body.find(secret) != std::string::npos) continue;
+        for (const std::string& line : c.platform.logLines())
+            require(line.find(secret) == std::string::npos, "no secret of the request in the log");
+    }
     return 0;
 }

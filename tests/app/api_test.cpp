@@ -210,7 +210,9 @@ TEST(ApiCallbackContract, AReplyDeeperThan64LevelsCountsAsNoJson) {
 
         ASSERT_EQ(replies.size(), 1u) << k.depth;
         EXPECT_EQ(replies.front().has_value(), k.decoded) << k.depth;
-        if (k.decoded) EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        if (k.decoded) {
+            EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        }
         EXPECT_EQ(c.platform.activityIndicatorShown(), k.decoded) << k.depth;
         EXPECT_TRUE(c.platform.alerts().empty()) << k.depth;
     }
