@@ -82,7 +82,8 @@ private:
 };
 
 // A copy of a request or reply with every secret value replaced by "****": the fields
-// password, oldpassword, newpassword, otp, token and memToken at any depth.
+// password, oldpassword, newpassword, otp, token and memToken, and the shop owner's ID number
+// (owneridcard, shopOwnerIdCard), at any depth.
 engine::Json masked(const engine::Json& value);
 
 }  // namespace orvani
