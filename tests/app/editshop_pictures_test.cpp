@@ -20,8 +20,8 @@ constexpr const char* kStamp = "20261223101500";
 constexpr const char* kScratch = "select-photo.jpg";
 const std::string kUnreadable = "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง";
 
-std::string assetBytes(const std::string& name) {
-    std::ifstream in(fake::checkoutFolder() / "assets" / name, std::ios::binary);
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -40,8 +40,8 @@ struct Pictures : ::testing::Test {
     std::shared_ptr<engine::Group> screen;
     std::shared_ptr<engine::Group> slot;
     std::vector<std::string> uploaded;
-    const std::string photo = assetBytes("inviteHome.png");        // 320 × 400
-    const std::string otherPhoto = assetBytes("avatar-sample.jpg");  // square
+    const std::string photo = fileBytes(fake::checkoutFolder() / "assets/inviteHome.png");        // 320 × 400
+    const std::string otherPhoto = fileBytes(fake::checkoutFolder() / "assets/avatar-sample.jpg");  // square
 
     void SetUp() override {
         h.launch();
@@ -63,12 +63,7 @@ struct Pictures : ::testing::Test {
 
     std::filesystem::path cached(const std::string& name) { return h.platform().pathFor(name, engine::Folder::Caches); }
     bool isCached(const std::string& name) { return std::filesystem::exists(cached(name)); }
-    std::string cachedBytes(const std::string& name) {
-        std::ifstream in(cached(name), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string cachedBytes(const std::string& name) { return fileBytes(cached(name)); }
     size_t uploads() { return h.platform().requestsTo("uploadpict").size(); }
 
     // The preview group in the slot and its picture, or nothing while the slot shows none.
@@ -135,10 +130,10 @@ TEST_F(Pictures, TheShopPictureIsPreviewedAfterHalfASecondAndUploadedASecondLate
     EXPECT_EQ(request.header("Module"), "01");
     EXPECT_EQ(request.header("Shopid"), "77");
     ASSERT_TRUE(request.upload);
-    EXPECT_EQ(request.upload->bytes, photo);
+    EXPECT_TRUE(request.upload->bytes == photo);
     EXPECT_TRUE(h.platform().activityIndicatorShown());
     EXPECT_FALSE(isCached(kScratch));
-    EXPECT_EQ(cachedBytes(shopLocal), photo);
+    EXPECT_TRUE(cachedBytes(shopLocal) == photo);
     EXPECT_EQ(previewPicture().file(), cached(shopLocal)) << "the preview follows its file";
 
     h.advance(200);
@@ -146,7 +141,7 @@ TEST_F(Pictures, TheShopPictureIsPreviewedAfterHalfASecondAndUploadedASecondLate
     EXPECT_FALSE(h.platform().activityIndicatorShown());
     EXPECT_TRUE(h.platform().alerts().empty());
     EXPECT_FALSE(isCached(shopLocal));
-    EXPECT_EQ(cachedBytes("shop-77-a.png"), photo) << "in the picture cache under the service's name";
+    EXPECT_TRUE(cachedBytes("shop-77-a.png") == photo) << "in the picture cache under the service's name";
     EXPECT_EQ(previewPicture().file(), cached("shop-77-a.png"));
 }
 
@@ -164,8 +159,8 @@ TEST_F(Pictures, TheIdCardIsUploadedASecondAfterTheChoiceWithoutPreview) {
     const auto request = *h.platform().lastRequestTo("uploadpict");
     EXPECT_EQ(request.header("Module"), "03");
     EXPECT_EQ(request.header("Shopid"), "77");
-    EXPECT_EQ(request.upload->bytes, otherPhoto);
-    EXPECT_EQ(cachedBytes(idLocal), otherPhoto);
+    EXPECT_TRUE(request.upload->bytes == otherPhoto);
+    EXPECT_TRUE(cachedBytes(idLocal) == otherPhoto);
     EXPECT_FALSE(preview()) << "the slot keeps the shop's picture";
     EXPECT_EQ(slot->numChildren(), 1u);
     h.advance(10);
@@ -233,4 +228,139 @@ TEST_F(Pictures, ARefusedOrFailedUploadLeavesTheNamesAsTheyWere) {
             }
         }
     }
+}
+
+TEST_F(Pictures, ChoosingAgainFromThePreviewUploadsUnderTheSameLocalNameAndTheSecondNameWins) {
+    h.platform().reply("uploadpict", ScriptedReply::json(stored("shop-77-a.png")));
+    h.platform().reply("uploadpict", ScriptedReply::json(stored("shop-77-b.png"), 10));
+    reachShopUpload(photo);
+    h.advance(10);
+    h.tap(previewPicture());
+    h.advance(100);
+    ASSERT_EQ(h.platform().photoPicks().size(), 2u) << "the preview starts the flow again";
+    h.platform().choosePhoto(otherPhoto);
+    h.advance(1499);
+    EXPECT_EQ(uploads(), 1u);
+    h.advance(1);
+    ASSERT_EQ(uploads(), 2u);
+    EXPECT_TRUE(h.platform().lastRequestTo("uploadpict")->upload->bytes == otherPhoto);
+    EXPECT_TRUE(cachedBytes(shopLocal) == otherPhoto) << "the same local name";
+    h.advance(10);
+    EXPECT_EQ(uploaded, (std::vector<std::string>{"shop-77-a.png", "shop-77-b.png"}));
+    EXPECT_TRUE(cachedBytes("shop-77-a.png") == photo);
+    EXPECT_TRUE(cachedBytes("shop-77-b.png") == otherPhoto);
+    EXPECT_EQ(previewPicture().file(), cached("shop-77-b.png"));
+    EXPECT_EQ(slot->numChildren(), 1u);
+}
+
+TEST_F(Pictures, AnUploadOvertakenByALaterChoiceLeavesTheFormAndCacheToIt) {
+    h.platform().reply("uploadpict", ScriptedReply::json(stored("shop-77-slow.png"), 5000));
+    h.platform().reply("uploadpict", ScriptedReply::json(stored("shop-77-b.png"), 100));
+    reachShopUpload(photo);
+    h.tap(previewPicture());
+    h.advance(100);
+    h.platform().choosePhoto(otherPhoto);
+    h.advance(1600);
+    ASSERT_EQ(uploads(), 2u);
+    EXPECT_EQ(uploaded, std::vector<std::string>{"shop-77-b.png"});
+    h.advance(5000);
+    EXPECT_EQ(uploaded, std::vector<std::string>{"shop-77-b.png"}) << "the earlier picture's late reply changes nothing";
+    EXPECT_FALSE(isCached("shop-77-slow.png"));
+    EXPECT_TRUE(cachedBytes("shop-77-b.png") == otherPhoto);
+    EXPECT_FALSE(h.platform().activityIndicatorShown());
+}
+
+TEST_F(Pictures, LeavingTheScreenMidFlowDoesNothingMore) {
+    enum class Step { BeforeTheLibrary, InTheLibrary, BeforeThePreview, BeforeTheUpload, DuringTheUpload };
+    struct Case { Step step; const char* name; };
+    for (bool shop : {true, false}) {
+        for (auto [step, name] : {Case{Step::BeforeTheLibrary, "before the library opens"},
+                                  {Step::InTheLibrary, "while the library is open"},
+                                  {Step::BeforeThePreview, "between the choice and the preview"},
+                                  {Step::BeforeTheUpload, "between the preview and the upload"},
+                                  {Step::DuringTheUpload, "during the upload"}}) {
+            const std::string flowName = std::string(name) + (shop ? ", shop picture" : ", ID card");
+            screen->removeSelf();
+            screen = engine::newGroup(h.engine().stage());
+            slot = engine::newGroup(*screen);
+            const size_t picksBefore = h.platform().photoPicks().size();
+            const size_t uploadsBefore = uploads();
+            const size_t alertsBefore = h.platform().alerts().size();
+            h.platform().reply("uploadpict", ScriptedReply::json(kRefusal, 300));
+            auto leave = [&, step = step](Step at) {
+                if (at == step) screen->removeSelf();
+            };
+
+            shop ? pickShop() : attach();
+            leave(Step::BeforeTheLibrary);
+            h.advance(100);
+            if (h.platform().photoPicks().size() == picksBefore) {
+                EXPECT_EQ(step, Step::BeforeTheLibrary) << flowName;
+                continue;
+            }
+            leave(Step::InTheLibrary);
+            h.platform().choosePhoto(photo);
+            h.advance(shop ? 300 : 500);
+            leave(Step::BeforeThePreview);
+            h.advance(shop ? 500 : 0);
+            leave(Step::BeforeTheUpload);
+            h.advance(shop ? 700 : 500);
+            leave(Step::DuringTheUpload);
+            h.advance(3000);
+
+            EXPECT_EQ(uploads(), uploadsBefore + (step == Step::DuringTheUpload)) << flowName;
+            EXPECT_TRUE(uploaded.empty()) << flowName;
+            EXPECT_EQ(slot->numChildren(), 0u) << flowName << ": nothing put on the gone screen";
+            EXPECT_EQ(h.platform().alerts().size(), alertsBefore + (step == Step::DuringTheUpload))
+                << flowName << ": at most the client's own alert";
+            EXPECT_FALSE(h.platform().activityIndicatorShown()) << flowName;
+        }
+    }
+}
+
+TEST_F(Pictures, AServiceNameThatLeadsOutOfTheCachesFolderIsRefused) {
+    const std::string store = fileBytes(h.platform().pathFor("data.sqlite", engine::Folder::Documents));
+    for (const engine::Json& imagename : {engine::Json("../documents/data.sqlite"), engine::Json("/tmp/x.png"),
+                                          engine::Json("pict/a.png"), engine::Json("..\\a.png"), engine::Json(".."),
+                                          engine::Json(""), engine::Json(nullptr), engine::Json::array()}) {
+        const size_t alertsBefore = h.platform().alerts().size();
+        h.platform().reply("uploadpict", ScriptedReply::json(stored(imagename)));
+        reachShopUpload(photo);
+        h.advance(10);
+        EXPECT_TRUE(uploaded.empty()) << imagename;
+        EXPECT_TRUE(isCached(shopLocal)) << imagename << ": the file stays where it was";
+        ASSERT_EQ(h.platform().alerts().size(), alertsBefore + 1) << imagename;
+        EXPECT_EQ(h.platform().lastAlert()->message, kUnreadable) << imagename;
+    }
+    EXPECT_TRUE(h.platform().logged("uploadpict: no usable imagename \"../documents/data.sqlite\""));
+    EXPECT_TRUE(fileBytes(h.platform().pathFor("data.sqlite", engine::Folder::Documents)) == store);
+}
+
+TEST_F(Pictures, TheNameOfTheLastRecordIsTakenAsTextOrNumber) {
+    const engine::Json records = {{"returnCode", "0000"},
+                                  {"returnInfo", {{{"imagename", "first.png"}}, {{"imagename", 4711}}}}};
+    h.platform().reply("uploadpict", ScriptedReply::json(records));
+    reachIdUpload(photo);
+    h.advance(10);
+    EXPECT_EQ(uploaded, std::vector<std::string>{"4711"});
+}
+
+TEST_F(Pictures, AnIdCardNameWithAFolderInItsShopIsNotWritten) {
+    orvani::attachIdCard(h.app(), flow(orvani::idCardName("../77", kStamp)));
+    h.advance(100);
+    h.platform().choosePhoto(photo);
+    h.advance(1500);
+    EXPECT_EQ(uploads(), 0u);
+    EXPECT_TRUE(isCached(kScratch));
+    EXPECT_TRUE(h.platform().logged("no usable local name"));
+}
+
+TEST(PictureNames, AreMadeFromTheStampAndTheShop) {
+    const std::string stamp = orvani::uploadStamp();
+    ASSERT_EQ(stamp.size(), 14u);
+    EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << stamp;
+    EXPECT_GE(std::stoi(stamp.substr(0, 4)), 2024) << stamp;
+    EXPECT_LE(std::stoi(stamp.substr(4, 2)), 12) << stamp;
+    EXPECT_EQ(orvani::shopPictureName(kStamp), "avatar_member20261223101500.png");
+    EXPECT_EQ(orvani::idCardName("77", kStamp), "idcard-77-20261223101500.png");
 }
