@@ -116,7 +116,7 @@ private:
         }
 
         engine::newButton(app.engine, g, my.centerX, top + 330,
-                          orangeButton("สร้างร้านค้า", my.width * 0.81, 40, [this] { create(); }));
+                          orangeButton("สร้างร้านค้า", my.width * 0.81, 40, [this] { verifyAndCreate(); }));
     }
 
     std::shared_ptr<engine::Text> label(engine::Group& g, const std::string& text, double x, double y,
@@ -178,7 +178,7 @@ private:
             });
     }
 
-    void create() {
+    void verifyAndCreate() {
         Visit& v = *visit_;
         if (focusFirstEmpty({v.name.get(), v.mobile.get(), v.otp.get()})) return;
         engine::Json verify = {{"ref", v.reference->text()}, {"otp", v.otp->text()}};
