@@ -145,13 +145,10 @@ int AppHarness::markedTab(TabBarOf bar) const {
     const TabBarLook look = bar == TabBarOf::Bottom
                                 ? TabBarLook{app().myapp.tabBarBackgroundFile, app().myapp.tabBarLeft, 2}
                                 : TabBarLook{"assets/tabBarBg7_3.png", "assets/tabBar_tabSelectedLeft7_3.png", 3};
-    std::vector<std::shared_ptr<engine::Image>> images;
-    collectShown(engine().stage(), engine::Kind::Image, engine().content(), images);
     const auto shown = [&](const std::string& picture) -> std::optional<engine::Bounds> {
-        const auto name = std::filesystem::path(picture).filename();
-        for (const auto& image : images)
-            if (image->file().filename() == name) return image->contentBounds();
-        return std::nullopt;
+        const auto images = shownImages(std::filesystem::path(picture).filename().string());
+        if (images.empty()) return std::nullopt;
+        return images.front()->contentBounds();
     };
     const auto background = shown(look.background);
     const auto frame = shown(look.frameLeft);
@@ -191,6 +188,13 @@ std::vector<std::string> AppHarness::allShownTexts() const {
     std::vector<std::string> out;
     for (const auto& t : texts) out.push_back(t->text());
     return out;
+}
+
+std::vector<std::shared_ptr<engine::Image>> AppHarness::shownImages(std::string_view fileName) const {
+    std::vector<std::shared_ptr<engine::Image>> images;
+    collectShown(engine().stage(), engine::Kind::Image, engine().content(), images);
+    std::erase_if(images, [&](const auto& image) { return image->file().filename() != fileName; });
+    return images;
 }
 
 // Touches

@@ -101,6 +101,8 @@ public:
     bool shows(std::string_view text) const;
     // Every shown text, top to bottom, then left to right.
     std::vector<std::string> allShownTexts() const;
+    // Shown pictures whose file has that name (without its folder), in painting order.
+    std::vector<std::shared_ptr<engine::Image>> shownImages(std::string_view fileName) const;
 
     // A finger down and up at the centre of the object's bounds.
     void tap(const engine::DisplayObject& object);
