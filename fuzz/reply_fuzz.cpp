@@ -93,7 +93,8 @@ struct Client {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    const bool accepted = Json::accept(body);
+    // The library reads a NUL byte as the end of its input; JSON text holds none.
+    const bool accepted = body.find('\0') == std::string::npos && Json::accept(body);
     const bool decodable = accepted && depthOf(body) <= orvani::json::kMaxDepth;
 
     Client c;
