@@ -54,7 +54,8 @@ int depthOf(const std::string& text) {
 
 bool isSecretName(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* secret : {"password", "oldpassword", "newpassword", "otp", "token", "memtoken"})
+    for (const char* secret :
+         {"password", "oldpassword", "newpassword", "otp", "token", "memtoken", "owneridcard", "shopowneridcard"})
         if (name == secret) return true;
     return false;
 }
