@@ -76,7 +76,8 @@ void Engine::touch(TouchEvent event) {
 void Engine::deliverTouch(TouchEvent event) {
     if (event.phase == TouchPhase::Began) {
         touches_.erase(event.id);
-        return beginTouch(event);
+        beginTouch(event);
+        return;
     }
     const auto it = touches_.find(event.id);
     if (it == touches_.end()) {
