@@ -1,5 +1,6 @@
 #include "canvas_painter.h"
 
+#include "map_painter.h"
 #include "text_layout.h"
 
 #include <QPainterPath>
@@ -114,17 +115,17 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
 }
 
 void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransform& parent, double alpha,
-                 PictureCache& pictures) {
+                 PictureCache& pictures, MapTiles* tiles) {
     if (!object.visible || object.alpha <= 0) return;
     alpha *= object.alpha;
     const QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
     switch (object.kind()) {
         case engine::Kind::Group:
             for (const auto& child : static_cast<const engine::Group&>(object).children())
-                paintObject(p, *child, own, alpha, pictures);
+                paintObject(p, *child, own, alpha, pictures, tiles);
             return;
-        case engine::Kind::TextField:
-        case engine::Kind::MapView: return;
+        case engine::Kind::TextField: return;
+        case engine::Kind::MapView:
         case engine::Kind::Rect:
         case engine::Kind::Text:
         case engine::Kind::Image: break;
@@ -135,17 +136,20 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
         case engine::Kind::Image: paintImage(p, static_cast<const engine::Image&>(object), pictures); break;
+        case engine::Kind::MapView:
+            paintMap(p, static_cast<const engine::MapView&>(object), localBox(object), tiles, pictures);
+            break;
         default: break;
     }
 }
 
 }  // namespace
 
-void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures) {
+void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintObject(painter, root, painter.transform(), 1, pictures);
+    paintObject(painter, root, painter.transform(), 1, pictures, tiles);
     painter.restore();
 }
 
