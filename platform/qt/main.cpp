@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         // Screenshots that do not change with the time of day.
         window.canvas().setFixedClock(QStringLiteral("12:00"));
         tour = std::make_unique<Tour>(std::move(*script), options.shots, driver, platform, window);
+        tour->setFolder(options.script->parent_path().empty() ? "." : options.script->parent_path());
         tour->start();
     }
 
