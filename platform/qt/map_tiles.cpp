@@ -1,5 +1,6 @@
 #include "map_tiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>

@@ -84,6 +84,7 @@ void Positioning::begin() {
                 log_("position: this system has no positioning");
                 return;
             }
+            log_("position: from the system's " + running_->sourceName().toStdString() + " source");
             break;
     }
     connect(running_.get(), &QGeoPositionInfoSource::positionUpdated, this,
