@@ -1,5 +1,6 @@
 #include "canvas_painter.h"
 
+#include "map_painter.h"
 #include "text_layout.h"
 
 #include <QPainterPath>
@@ -120,7 +121,7 @@ constexpr double kOverhang = 4;
 // `clip` is the window, in device pixels, that the clipping groups around the object leave
 // open; nothing when there is none.
 void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransform& parent, double alpha,
-                 const std::optional<QRectF>& clip, PictureCache& pictures) {
+                 const std::optional<QRectF>& clip, PictureCache& pictures, MapTiles* tiles) {
     if (!object.visible || object.alpha <= 0) return;
     alpha *= object.alpha;
     const QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
@@ -137,12 +138,12 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
                 p.resetTransform();
                 p.setClipRect(*window);
             }
-            for (const auto& child : group.children()) paintObject(p, *child, own, alpha, window, pictures);
+            for (const auto& child : group.children()) paintObject(p, *child, own, alpha, window, pictures, tiles);
             if (group.clip) p.restore();
             return;
         }
-        case engine::Kind::TextField:
-        case engine::Kind::MapView: return;
+        case engine::Kind::TextField: return;
+        case engine::Kind::MapView:
         case engine::Kind::Rect:
         case engine::Kind::Text:
         case engine::Kind::Image: break;
@@ -156,17 +157,20 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
         case engine::Kind::Image: paintImage(p, static_cast<const engine::Image&>(object), pictures); break;
+        case engine::Kind::MapView:
+            paintMap(p, static_cast<const engine::MapView&>(object), localBox(object), tiles, pictures);
+            break;
         default: break;
     }
 }
 
 }  // namespace
 
-void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures) {
+void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintObject(painter, root, painter.transform(), 1, std::nullopt, pictures);
+    paintObject(painter, root, painter.transform(), 1, std::nullopt, pictures, tiles);
     painter.restore();
 }
 
