@@ -45,6 +45,8 @@ struct Pictures : ::testing::Test {
 
     void SetUp() override {
         h.launch();
+        // Past the splash and its move to the sign-in screen: touches are ignored during a move.
+        h.advance(3500);
         screen = engine::newGroup(h.engine().stage());
         slot = engine::newGroup(*screen);
         slot->x = h.app().myapp.centerX;
