@@ -15,8 +15,10 @@ namespace {
 
 using engine::Json;
 
-constexpr std::array<std::string_view, 6> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
-                                                         "memToken"};
+// The shop owner's national ID number travels in the shop editor's request and reply: it is no
+// secret of the app, but it must not reach a log either.
+constexpr std::array<std::string_view, 8> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
+                                                         "memToken", "owneridcard", "shopOwnerIdCard"};
 
 // Compared without regard to case, so that a field the service spells differently stays hidden too.
 bool isSecretField(std::string_view name) {

@@ -83,9 +83,10 @@ private:
 };
 
 // A copy of a request or reply with every secret value replaced by "****": the fields
-// password, oldpassword, newpassword, otp, token and memToken at any depth. An object or array
-// nested deeper than json::kMaxDepth is replaced by "****" as a whole, so that no value, however
-// it was made, takes the copy (or a dump of it) deeper than that.
+// password, oldpassword, newpassword, otp, token and memToken, and the shop owner's ID number
+// (owneridcard, shopOwnerIdCard), at any depth. An object or array nested deeper than
+// json::kMaxDepth is replaced by "****" as a whole, so that no value, however it was made, takes
+// the copy (or a dump of it) deeper than that.
 engine::Json masked(const engine::Json& value);
 
 }  // namespace orvani
