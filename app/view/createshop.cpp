@@ -148,7 +148,7 @@ private:
         visit_->countdownLine->visible = false;
         double x = left;
         for (const char* part : {"หากไม่ได้ได้รับ OTP กรุณากดอีกครั้งใน", "60", "วินาที"}) {
-            auto text = label(*visit_->countdownLine, part, x, top + 282, 14);
+            auto text = label(*visit_->countdownLine, part, x, top + 282, 13);
             if (part == std::string_view("60")) visit_->seconds = text;
             x += text->contentSize().width + 4;
         }
