@@ -94,7 +94,7 @@ std::optional<double> number(const Json& value) {
     const char* end = s.data() + s.size();
     while (begin < end && *begin == ' ') ++begin;
     auto [ptr, ec] = std::from_chars(begin, end, d);
-    if (ec != std::errc() || ptr == begin) return std::nullopt;
+    if (ec != std::errc() || ptr != end || !std::isfinite(d)) return std::nullopt;
     return d;
 }
 
