@@ -132,13 +132,13 @@ protected:
     }
 
     // The album's back control: its entry parameters back, with its own three.
-    void backFromAlbum(const Json& record) {
+    void backFromAlbum(const Json& record, double replyDelayMs = 0) {
         ASSERT_EQ(h.scene(), "view.shopalbum");
         Json params = h.params();
         params["title"] = "รายละเอียดร้านค้าใหม่";
         params["page"] = "shopalbum";
         params["shopid"] = params["shopId"];
-        h.platform().reply("shopdetail", ScriptedReply::json(detail(record)));
+        h.platform().reply("shopdetail", ScriptedReply::json(detail(record), replyDelayMs));
         orvani::goTo(h.app(), "view.editshop", orvani::Move::CloseToBelow, params);
         h.advance(500);
     }

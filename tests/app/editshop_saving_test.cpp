@@ -22,41 +22,47 @@ struct Saving : Editor {
 
 TEST_F(Saving, TheChecksRunInOrderAndStopAtTheFirstThatFails) {
     struct Case {
-        Json changes;
-        const char* shopName;
+        Json changes;  // "name" stands for the shop name that the caller gives
         const char* message;
         const char* focus;   // placeholder of the field that gets the focus, or nothing
         const char* inView;  // what is scrolled into view
     };
     const char* top = "แก้ไขข้อมูลร้านค้า";
-    for (const auto& c : {
-             Case{{{"shopPict", ""}, {"shopDesc", ""}}, "ร้าน", "กรุณาอัพโหลดรูปโปรไฟล์", nullptr, top},
-             Case{{{"shopPict", "avatar_default.png"}}, "ร้าน", "กรุณาอัพโหลดรูปโปรไฟล์", nullptr, top},
-             Case{{{"shopDesc", ""}}, "", "กรุณากรอกข้อมูลชื่อร้านค้า", "", "ชื่อร้านค้า"},
-             Case{{{"shopDesc", ""}, {"cateId", ""}}, "ร้าน", "กรุณากรอกข้อมูลรายละเอียดร้านค้า",
-                  "อธิบายเกี่ยวกับร้านค้า สินค้า บริการ", "รายละเอียด"},
-             Case{{{"cateId", ""}, {"shopAddress", ""}}, "ร้าน", "กรุณาเลือกหมวดหมู่", nullptr, "หมวดหมู่"},
-             Case{{{"cateId", 0}}, "ร้าน", "กรุณาเลือกหมวดหมู่", nullptr, "หมวดหมู่"},
-             Case{{{"cateId", "0"}}, "ร้าน", "กรุณาเลือกหมวดหมู่", nullptr, "หมวดหมู่"},
-             Case{{{"shopAddress", ""}}, "ร้าน", "กรุณากรอกข้อมูลที่อยู่ร้านค้า", "กรุณากรอกที่อยู่", "ที่อยู่ร้านค้า"},
-             Case{{{"shopProvinceId", ""}}, "ร้าน", "กรุณาเลือกจังหวัด", nullptr, "จังหวัด"},
-             Case{{{"shopSubprovinceId", 0}}, "ร้าน", "กรุณาเลือกอำเภอ", nullptr, "อำเภอ"},
-             Case{{{"shopDistrictId", ""}}, "ร้าน", "กรุณาเลือกตำบล", nullptr, "ตำบล"},
-             Case{{{"shopZipcode", ""}}, "ร้าน", "กรุณากรอกข้อมูลรหัสไปรษณีย์", "กรอกรหัสไปรษณีย์", "รหัสไปรษณีย์"},
-             Case{{{"shopDiscount", ""}}, "ร้าน", "กรุณาเลือกส่วนลด", nullptr, "ส่วนลดขั้นต่ำให้ Orvani (%)"},
-             Case{{{"shopDiscount", "0"}}, "ร้าน", "กรุณาเลือกส่วนลด", nullptr, "ส่วนลดขั้นต่ำให้ Orvani (%)"},
-             Case{{{"shopOwnerName", ""}}, "ร้าน", "กรุณากรอกข้อมูลชื่อเจ้าของร้านค้า", "กรอกชื่อ-สกุลเจ้าของร้านค้า",
-                  "ชื่อเจ้าของร้านค้า"},
-             Case{{{"shopOwnerIdCard", ""}}, "ร้าน", "กรุณากรอกข้อมูลบัตรประชาชนเจ้าของร้านค้า",
-                  "กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "เลขบัตรประชาชนเจ้าของร้านค้า"},
-             Case{{{"shopOwnerIdCard", "123456789012"}}, "ร้าน", "กรุณากรอกเลขบัตรประชาชนให้ครบ 13 หลัก",
-                  "กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "เลขบัตรประชาชนเจ้าของร้านค้า"},
-             Case{{{"shopOwnerIdCard", "12345678901234"}}, "ร้าน", "กรุณากรอกเลขบัตรประชาชนให้ครบ 13 หลัก",
-                  "กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "เลขบัตรประชาชนเจ้าของร้านค้า"},
-             Case{{{"shopTel", ""}}, "ร้าน", "กรุณากรอกข้อมูลเบอร์ติดต่อ", "กรอกเบอร์โทรศัพร้านค้า", "เบอร์ติดต่อ"},
-             Case{{{"shopIdCardPict", ""}}, "ร้าน", "กรุณาแนบสำเนาประชาชน", nullptr, "แนบสำเนาบัตรประชาชน"},
-         }) {
-        openFromMyShops(submittedShop(c.changes), c.shopName);
+    const std::vector<Case> cases = {
+        Case{{{"shopPict", ""}}, "กรุณาอัพโหลดรูปโปรไฟล์", nullptr, top},
+        Case{{{"shopPict", "avatar_default.png"}}, "กรุณาอัพโหลดรูปโปรไฟล์", nullptr, top},
+        Case{{{"name", ""}}, "กรุณากรอกข้อมูลชื่อร้านค้า", "", "ชื่อร้านค้า"},
+        Case{{{"shopDesc", ""}}, "กรุณากรอกข้อมูลรายละเอียดร้านค้า",
+             "อธิบายเกี่ยวกับร้านค้า สินค้า บริการ", "รายละเอียด"},
+        Case{{{"cateId", ""}}, "กรุณาเลือกหมวดหมู่", nullptr, "หมวดหมู่"},
+        Case{{{"cateId", 0}}, "กรุณาเลือกหมวดหมู่", nullptr, "หมวดหมู่"},
+        Case{{{"cateId", "0"}}, "กรุณาเลือกหมวดหมู่", nullptr, "หมวดหมู่"},
+        Case{{{"shopAddress", ""}}, "กรุณากรอกข้อมูลที่อยู่ร้านค้า", "กรุณากรอกที่อยู่", "ที่อยู่ร้านค้า"},
+        Case{{{"shopProvinceId", ""}}, "กรุณาเลือกจังหวัด", nullptr, "จังหวัด"},
+        Case{{{"shopSubprovinceId", 0}}, "กรุณาเลือกอำเภอ", nullptr, "อำเภอ"},
+        Case{{{"shopDistrictId", ""}}, "กรุณาเลือกตำบล", nullptr, "ตำบล"},
+        Case{{{"shopZipcode", ""}}, "กรุณากรอกข้อมูลรหัสไปรษณีย์", "กรอกรหัสไปรษณีย์", "รหัสไปรษณีย์"},
+        Case{{{"shopDiscount", ""}}, "กรุณาเลือกส่วนลด", nullptr, "ส่วนลดขั้นต่ำให้ Orvani (%)"},
+        Case{{{"shopDiscount", "0"}}, "กรุณาเลือกส่วนลด", nullptr, "ส่วนลดขั้นต่ำให้ Orvani (%)"},
+        Case{{{"shopOwnerName", ""}}, "กรุณากรอกข้อมูลชื่อเจ้าของร้านค้า", "กรอกชื่อ-สกุลเจ้าของร้านค้า",
+             "ชื่อเจ้าของร้านค้า"},
+        Case{{{"shopOwnerIdCard", ""}}, "กรุณากรอกข้อมูลบัตรประชาชนเจ้าของร้านค้า",
+             "กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "เลขบัตรประชาชนเจ้าของร้านค้า"},
+        Case{{{"shopOwnerIdCard", "123456789012"}}, "กรุณากรอกเลขบัตรประชาชนให้ครบ 13 หลัก",
+             "กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "เลขบัตรประชาชนเจ้าของร้านค้า"},
+        Case{{{"shopOwnerIdCard", "12345678901234"}}, "กรุณากรอกเลขบัตรประชาชนให้ครบ 13 หลัก",
+             "กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "เลขบัตรประชาชนเจ้าของร้านค้า"},
+        Case{{{"shopTel", ""}}, "กรุณากรอกข้อมูลเบอร์ติดต่อ", "กรอกเบอร์โทรศัพร้านค้า", "เบอร์ติดต่อ"},
+        Case{{{"shopIdCardPict", ""}}, "กรุณาแนบสำเนาประชาชน", nullptr, "แนบสำเนาบัตรประชาชน"},
+    };
+    // Each row breaks its own check and every later one, so the message shows which runs first.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Json changes = Json::object();
+        for (size_t later = cases.size(); later-- > i;) changes.update(cases[later].changes);
+        const std::string name = changes.value("name", "ร้าน");
+        changes.erase("name");
+        openFromMyShops(submittedShop(changes), name);
         press("บันทึก");
         const auto alert = h.platform().lastAlert();
         ASSERT_TRUE(alert && alert->open) << c.message;

@@ -306,12 +306,18 @@ TEST_F(Editor, TheAlbumGetsTheWholeUnsavedFormAndGivesItBack) {
     EXPECT_EQ(entry, expected);
 
     // The service's record is not used on the way back: the unsaved form is.
+    const double scrollPosY = change->params["scrollPosY"].get<double>();
     const size_t downloads = h.platform().downloads().size();
-    backFromAlbum(with(newShop(), {{"shopPictUrl", "https://pictures.example/other.png"}}));
+    backFromAlbum(with(newShop(), {{"shopPictUrl", "https://pictures.example/other.png"}}), 1000);
+    h.advance(520);
     EXPECT_EQ(input("อธิบายเกี่ยวกับร้านค้า สินค้า บริการ")->text(), "ร้านกาแฟสดคั่วเอง และเบเกอรี่");
     EXPECT_TRUE(find("รายละเอียดร้านค้าใหม่")) << "the album's title for the editor";
-    h.advance(450);
-    EXPECT_NEAR(text("อัพโหลดภาพเกี่ยวกับร้านค้า")->contentBounds().yMin, albumY, 1) << "scrolled back";
+    h.advance(200);
+    const double halfway = text("อัพโหลดภาพเกี่ยวกับร้านค้า")->contentBounds().yMin;
+    EXPECT_GT(halfway, albumY + 1) << "still scrolling after 200 ms";
+    EXPECT_LT(halfway, albumY + scrollPosY - 1) << "on its way after 200 ms";
+    h.advance(220);
+    EXPECT_NEAR(text("อัพโหลดภาพเกี่ยวกับร้านค้า")->contentBounds().yMin, albumY, 1) << "back where it was after 400 ms";
     ASSERT_GT(h.platform().downloads().size(), downloads);
     EXPECT_EQ(h.platform().downloads().back().url, "https://pictures.example/shop101.png")
         << "the picture address of the last load";
