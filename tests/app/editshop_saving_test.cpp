@@ -151,7 +151,13 @@ TEST_F(Saving, RefusalsAreToldAndTheAgentStays) {
     struct Case { const char* what; ScriptedReply save; std::optional<ScriptedReply> password; const char* message; bool toast; };
     for (const auto& c : {Case{"save refused", ScriptedReply::json(refused("บันทึกไม่ได้")), std::nullopt, "บันทึกไม่ได้", false},
                           Case{"password refused", ScriptedReply::json(done()), ScriptedReply::json(refused("ไม่พบร้านค้า")),
-                               "ไม่พบร้านค้า", true}}) {
+                               "ไม่พบร้านค้า", true},
+                          Case{"save reply without a code", ScriptedReply::json({{"returnMessage", "ไม่ทราบผล"}}),
+                               std::nullopt, "ไม่ทราบผล", false},
+                          Case{"save reply no JSON", ScriptedReply::text("<html>"), std::nullopt,
+                               "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง", false},
+                          Case{"code as a number", ScriptedReply::json({{"returnCode", 0}, {"returnMessage", "รหัสผิดรูป"}}),
+                               std::nullopt, "รหัสผิดรูป", false}}) {
         openFromMyShops(completeShop());
         h.platform().reply("editshop", c.save);
         if (c.password) h.platform().reply("generatepasswordshop", *c.password);

@@ -160,14 +160,16 @@ TEST_F(Editor, FocusSlidesTheScreenUpAndATouchOnTheFormSlidesItBackAndClosesTheK
     EXPECT_DOUBLE_EQ(editorContent().y, 0);
 }
 
-TEST_F(Editor, TypedTextNeverReachesTheLog) {
-    openFromMyShops(newShop());
-    typeInto("กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "3101700123457");
-    typeInto("กรอกชื่อ-สกุลเจ้าของร้านค้า", "นายทดลอง");
+TEST_F(Editor, TheOwnersIdNumberNeverReachesTheLog) {
+    openFromMyShops(completeShop());
+    auto id = input("กรอกเลขบัตรประชาชนเจ้าของร้านค้า");
+    reveal(*id);
+    h.clear(*id);
+    h.type(*id, "3101700123457");
     touchForm();
-    saveDraft();
-    EXPECT_EQ(lastSent("editshop")->at("owneridcard"), "3101700123457");
-    EXPECT_EQ(h.platform().logText().find("3101700123457"), std::string::npos);
+    EXPECT_EQ(saveDraft()["owneridcard"], "3101700123457");
+    for (const char* number : {"3101700123457", "1234567890123"})
+        EXPECT_EQ(h.platform().logText().find(number), std::string::npos) << number << ": typed or loaded";
 }
 
 TEST_F(Editor, TheBackControlLeavesAtOnceForMyShopsAndDiscardsTheChanges) {
