@@ -243,6 +243,7 @@ TEST_F(Registration, ACreatedShopOpensTheEditorFromTheRightWithItsNameAndIdentif
     receiveOtp("AB12", "tx-1");
     h.platform().reply("verifyotp", ScriptedReply::json(accepted(), 100));
     h.platform().reply("createshop", ScriptedReply::json(shopCreated(5021), 100));
+    h.platform().reply("shopdetail", ScriptedReply::json(accepted()));  // the editor loads the new shop
     h.type(*otp(), "482913");
     create();
     EXPECT_TRUE(h.platform().activityIndicatorShown());
