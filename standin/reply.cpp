@@ -11,6 +11,7 @@ RefusalText describe(Refusal refusal) {
         case Refusal::WrongFieldType: return {"1004", "ข้อมูลไม่ถูกต้อง"};
         case Refusal::UnknownOperation: return {"1005", "ไม่พบบริการที่เรียกใช้"};
         case Refusal::BodyTooLarge: return {"1006", "ข้อมูลมีขนาดใหญ่เกินกำหนด"};
+        case Refusal::ServerBusy: return {"1007", "ระบบมีผู้ใช้งานจำนวนมาก กรุณาลองใหม่อีกครั้ง"};
         case Refusal::WrongSignIn: return {"1101", "เบอร์มือถือหรือรหัสผ่านไม่ถูกต้อง"};
         case Refusal::SignInLocked: return {"1102", "ใส่รหัสผ่านผิดเกินกำหนด บัญชีถูกระงับชั่วคราว กรุณาขอรหัสผ่านใหม่"};
         case Refusal::WrongToken: return {"1103", "กรุณาเข้าสู่ระบบใหม่อีกครั้ง"};

@@ -20,6 +20,7 @@ enum class Refusal {
     WrongFieldType,      // 1004
     UnknownOperation,    // 1005
     BodyTooLarge,        // 1006
+    ServerBusy,          // 1007 too many bodies being received at once; HTTP 503
     WrongSignIn,         // 1101 unknown mobile number or wrong PIN
     SignInLocked,        // 1102 too many wrong PINs; a new PIN (forgotpassword) unlocks
     WrongToken,          // 1103 memid and token do not belong together

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 #include <stdexcept>
 #include <stdlib.h>
@@ -23,6 +24,9 @@ TempDir::~TempDir() {
 }
 
 RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed) {
+    // The stand-in closes connections whose bodies it refuses to read; a client still writing
+    // one gets EPIPE, which must not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     ServerSettings settings;
     settings.data_dir = data_dir;
     settings.service_key = kTestKey;
