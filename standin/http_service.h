@@ -67,7 +67,7 @@ struct HttpLimits {
     std::size_t connections_per_client = 2000;
     std::size_t connections = 10000;
     // Bytes of request bodies held in memory at once, over all connections.
-    std::uint64_t body_budget = 128ull * 1024 * 1024;
+    std::uint64_t body_budget = 64ull * 1024 * 1024;
 };
 
 // The shared count of body bytes held; a ticket returns its bytes when it is dropped.

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <regex>
 #include <stdexcept>
 #include <stdlib.h>
@@ -23,7 +30,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, error);
 }
 
-RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed) {
+RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed, HttpLimits limits) {
     // The stand-in closes connections whose bodies it refuses to read; a client still writing
     // one gets EPIPE, which must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -36,6 +43,7 @@ RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed)
         log->emplace_back(line);
     };
     settings.threads = 16;
+    settings.limits = limits;
     std::string error;
     server_ = Server::open(settings, error);
     if (!server_) throw std::runtime_error("cannot open the stand-in: " + error);
@@ -99,6 +107,116 @@ Session RunningStandin::sign_in(const std::string& mobile, const std::string& pi
     }
     const auto& member = reply["returnInfo"].back();
     return {member.value("memId", ""), member.value("memToken", "")};
+}
+
+RawConnection::RawConnection(const RunningStandin& standin, Kind kind) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(standin.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    if (kind == Kind::Tcp) {
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        ok_ = true;
+        return;
+    }
+    // A stand-in that never answers the handshake must not hang the test.
+    timeval limit{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    tls_context_ = context;
+    if (!context || SSL_CTX_load_verify_locations(context, standin.ca().c_str(), nullptr) != 1)
+        return;
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* tls = SSL_new(context);
+    tls_ = tls;
+    SSL_set_tlsext_host_name(tls, "localhost");
+    SSL_set1_host(tls, "localhost");
+    SSL_set_fd(tls, fd_);
+    ok_ = SSL_connect(tls) == 1;
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+RawConnection::~RawConnection() {
+    SSL_free(static_cast<SSL*>(tls_));
+    SSL_CTX_free(static_cast<SSL_CTX*>(tls_context_));
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(std::string_view bytes) {
+    if (!ok_) return false;
+    while (!bytes.empty()) {
+        const long sent = tls_ ? SSL_write(static_cast<SSL*>(tls_), bytes.data(), static_cast<int>(bytes.size()))
+                               : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            const bool again = tls_ ? SSL_get_error(static_cast<SSL*>(tls_), static_cast<int>(sent)) == SSL_ERROR_WANT_WRITE
+                                    : errno == EAGAIN;
+            if (!again) return false;
+            pollfd ready{fd_, POLLOUT, 0};
+            if (::poll(&ready, 1, 5000) <= 0) return false;
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+long RawConnection::read_some(char* into, std::size_t size, std::chrono::steady_clock::time_point until) {
+    for (;;) {
+        if (tls_) {
+            const int got = SSL_read(static_cast<SSL*>(tls_), into, static_cast<int>(size));
+            if (got > 0) return got;
+            const int error = SSL_get_error(static_cast<SSL*>(tls_), got);
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return 0;
+        } else {
+            const long got = ::recv(fd_, into, size, 0);
+            if (got >= 0) return got;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return -1;
+        pollfd ready{fd_, POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(left.count()));
+    }
+}
+
+std::string RawConnection::read_reply(std::chrono::milliseconds limit) {
+    if (!ok_) return {};
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::string reply;
+    char buffer[16384];
+    for (;;) {
+        const std::size_t head_end = reply.find("\r\n\r\n");
+        if (head_end != std::string::npos) {
+            std::smatch length;
+            const std::string head = reply.substr(0, head_end);
+            const std::size_t body = std::regex_search(head, length, std::regex("[Cc]ontent-[Ll]ength: *([0-9]+)"))
+                                         ? std::stoul(length[1].str())
+                                         : 0;
+            if (reply.size() >= head_end + 4 + body) return reply;
+        }
+        const long got = read_some(buffer, sizeof buffer, until);
+        if (got <= 0) return reply;
+        reply.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool RawConnection::closed_within(std::chrono::milliseconds limit) {
+    if (!ok_) return true;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        const long got = read_some(buffer, sizeof buffer, until);
+        if (got == 0) return true;
+        if (got < 0) return false;
+    }
+}
+
+std::string request_head(const std::string& request_line, const std::vector<std::string>& lines) {
+    std::string head = request_line + "\r\nHost: localhost\r\n";
+    for (const std::string& line : lines) head += line + "\r\n";
+    return head + "\r\n";
 }
 
 nlohmann::json with_session(nlohmann::json body, const Session& session) {

@@ -51,11 +51,12 @@ struct Session {
 class RunningStandin {
 public:
     enum class Seed { Demo, None };
-    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo);
+    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo, HttpLimits limits = {});
     ~RunningStandin();
 
     int port() const { return port_; }
     Server& server() { return *server_; }
+    const std::filesystem::path& ca() const { return server_->certificates().ca; }
     ManualClock& clock() { return *clock_; }
     std::vector<std::string> log_lines() const;
     // The last log line that holds `marker`, or "".
@@ -79,6 +80,38 @@ private:
     std::unique_ptr<Server> server_;
     int port_ = 0;
 };
+
+// A connection at the byte level, for what no well-behaved client sends: TLS checked against
+// the stand-in's CA, or plain TCP that never starts TLS.
+class RawConnection {
+public:
+    enum class Kind { Tls, Tcp };
+    RawConnection(const RunningStandin& standin, Kind kind = Kind::Tls);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Connected, and for TLS the handshake done.
+    bool ok() const { return ok_; }
+    bool send(std::string_view bytes);
+    // One HTTP reply (head and a body of its Content-Length) as it arrived, or what came
+    // before the connection ended or `limit` passed.
+    std::string read_reply(std::chrono::milliseconds limit);
+    // Whether the stand-in ends the connection within `limit`.
+    bool closed_within(std::chrono::milliseconds limit);
+
+private:
+    // Up to `size` bytes; 0 at the end of the connection, -1 when nothing came by `until`.
+    long read_some(char* into, std::size_t size, std::chrono::steady_clock::time_point until);
+
+    int fd_ = -1;
+    void* tls_context_ = nullptr;
+    void* tls_ = nullptr;
+    bool ok_ = false;
+};
+
+// A request head with the given lines (each without its line end) after the request line.
+std::string request_head(const std::string& request_line, const std::vector<std::string>& lines);
 
 // `session` merged into `body` (memid, token).
 nlohmann::json with_session(nlohmann::json body, const Session& session);
