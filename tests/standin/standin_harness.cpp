@@ -109,8 +109,15 @@ Session RunningStandin::sign_in(const std::string& mobile, const std::string& pi
     return {member.value("memId", ""), member.value("memToken", "")};
 }
 
-RawConnection::RawConnection(const RunningStandin& standin, Kind kind) {
+RawConnection::RawConnection(const RunningStandin& standin, Kind kind, const char* source) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, source, &local.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(standin.port()));
@@ -217,6 +224,22 @@ std::string request_head(const std::string& request_line, const std::vector<std:
     std::string head = request_line + "\r\nHost: localhost\r\n";
     for (const std::string& line : lines) head += line + "\r\n";
     return head + "\r\n";
+}
+
+nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const nlohmann::json& body) {
+    RawConnection connection(standin, RawConnection::Kind::Tls, source);
+    const std::string text = body.dump();
+    if (!connection.send(request_head("POST " + operation_prefix() + operation + " HTTP/1.1",
+                                      {std::string("Authorization: ") + kTestKey,
+                                       "Content-Length: " + std::to_string(text.size())}) +
+                         text))
+        return nullptr;
+    const std::string reply = connection.read_reply(std::chrono::seconds(10));
+    const std::size_t body_start = reply.find("\r\n\r\n");
+    if (body_start == std::string::npos) return nullptr;
+    auto decoded = nlohmann::json::parse(reply.substr(body_start + 4), nullptr, false);
+    return decoded.is_discarded() ? nlohmann::json() : decoded;
 }
 
 nlohmann::json with_session(nlohmann::json body, const Session& session) {

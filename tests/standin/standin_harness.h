@@ -86,7 +86,8 @@ private:
 class RawConnection {
 public:
     enum class Kind { Tls, Tcp };
-    RawConnection(const RunningStandin& standin, Kind kind = Kind::Tls);
+    // `source`: the local address to connect from (another client on loopback, 127.0.0.2 say).
+    explicit RawConnection(const RunningStandin& standin, Kind kind = Kind::Tls, const char* source = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -112,6 +113,11 @@ private:
 
 // A request head with the given lines (each without its line end) after the request line.
 std::string request_head(const std::string& request_line, const std::vector<std::string>& lines);
+
+// POSTs `body` to the operation with the test key from the local address `source`; the
+// decoded reply (null when there is none or it is not JSON).
+nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const nlohmann::json& body);
 
 // `session` merged into `body` (memid, token).
 nlohmann::json with_session(nlohmann::json body, const Session& session);
