@@ -6,7 +6,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::array<const char*, 16> kTables{
+constexpr std::array<const char*, 17> kTables{
     R"(CREATE TABLE IF NOT EXISTS agents(
          id INTEGER PRIMARY KEY,
          mobile TEXT NOT NULL UNIQUE,
@@ -79,6 +79,11 @@ constexpr std::array<const char*, 16> kTables{
     // wrong OTPs per number.
     R"(CREATE TABLE IF NOT EXISTS rate_events(key TEXT NOT NULL, at INTEGER NOT NULL))",
     R"(CREATE INDEX IF NOT EXISTS rate_events_by_key ON rate_events(key, at))",
+    // Pictures uploaded for a shop, which count against its quota.
+    R"(CREATE TABLE IF NOT EXISTS uploads(
+         name TEXT PRIMARY KEY,
+         shop_id INTEGER NOT NULL REFERENCES shops(shopId),
+         bytes INTEGER NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS albums(
          id INTEGER PRIMARY KEY,
          shop_id INTEGER NOT NULL REFERENCES shops(shopId),

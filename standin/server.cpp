@@ -48,15 +48,19 @@ const std::string& operation_prefix() {
 
 std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error) {
     std::error_code fs_error;
-    const bool made = std::filesystem::create_directories(settings.data_dir, fs_error);
+    std::filesystem::create_directories(settings.data_dir, fs_error);
     if (fs_error) {
         error = "cannot make the data folder " + settings.data_dir.string() + ": " + fs_error.message();
         return nullptr;
     }
-    // A folder made here holds the database and the private keys: the owner's only. A folder
-    // that was there already keeps its permissions (it may be the working directory).
-    if (made) ::chmod(settings.data_dir.c_str(), 0700);
-    std::filesystem::create_directories(settings.data_dir / "pictures", fs_error);
+    // The folder holds the database, the pictures and the private keys: the owner's only,
+    // also when it was there already (made by a script with the usual 0755, say).
+    ::chmod(settings.data_dir.c_str(), 0700);
+    const auto pictures = settings.data_dir / "pictures";
+    std::filesystem::create_directories(pictures, fs_error);
+    ::chmod(pictures.c_str(), 0700);
+    for (const auto& entry : std::filesystem::directory_iterator(pictures, fs_error))
+        if (entry.is_regular_file(fs_error)) ::chmod(entry.path().c_str(), 0600);
 
     auto store = Store::open(settings.data_dir / "standin.sqlite", error);
     if (!store) return nullptr;
@@ -67,8 +71,10 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
         return nullptr;
     }
     const auto certs_dir = settings.certs_dir.empty() ? settings.data_dir : settings.certs_dir;
-    if (certs_dir != settings.data_dir && std::filesystem::create_directories(certs_dir, fs_error))
+    if (certs_dir != settings.data_dir) {
+        std::filesystem::create_directories(certs_dir, fs_error);
         ::chmod(certs_dir.c_str(), 0700);
+    }
     auto certificates = ensure_certificates(certs_dir, error);
     if (!certificates) return nullptr;
 

@@ -1,6 +1,6 @@
 #include "standin_harness.h"
 
-#include "png.h"
+#include "png_writer.h"
 #include "seed.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <regex>
+#include <cstdio>
+#include <jpeglib.h>
+#include <zlib.h>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -275,5 +278,45 @@ std::string shop_id_named(const RunningStandin& standin, const Session& session,
 }
 
 std::string tiny_png() { return encode_png(2, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}); }
+
+std::string padded_png(std::size_t bytes) {
+    const std::string png = tiny_png();
+    // An ancillary, private chunk ("ruMb") that decoders skip after checking its CRC; before IEND.
+    const std::size_t iend = png.size() - 12;
+    const std::size_t length = bytes > png.size() + 12 ? bytes - png.size() - 12 : 0;
+    std::string chunk = "ruMb" + std::string(length, 'p');
+    auto u32 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                           static_cast<char>(value)};
+    };
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size())));
+    return png.substr(0, iend) + u32(static_cast<std::uint32_t>(length)) + chunk + u32(crc) + png.substr(iend);
+}
+
+std::string tiny_jpeg() {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(16 * 3);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 5);
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
 
 }  // namespace standin::testing

@@ -130,7 +130,10 @@ std::string pin_from_log(const RunningStandin& standin, const std::string& mobil
 // The shop identifier (text) of the signed-in agent's shop called `name`, or "".
 std::string shop_id_named(const RunningStandin& standin, const Session& session, const std::string& name);
 
-// A small valid PNG.
+// A small valid PNG, and one of about `bytes` bytes (the picture padded with a private chunk).
 std::string tiny_png();
+std::string padded_png(std::size_t bytes);
+// A small valid JPEG.
+std::string tiny_jpeg();
 
 }  // namespace standin::testing
