@@ -44,6 +44,7 @@ RefusalText describe(Refusal refusal) {
         case Refusal::NotAPicture: return {"1504", "ไฟล์ที่อัพโหลดไม่ใช่รูปภาพ"};
         case Refusal::PictureQuotaFull: return {"1505", "พื้นที่เก็บรูปภาพของร้านค้านี้เต็มแล้ว"};
         case Refusal::UnknownPeriod: return {"1601", "ไม่พบรอบบัญชี"};
+        case Refusal::UnknownTile: return {"1701", "ไม่พบแผนที่ที่ต้องการ"};
         case Refusal::InternalError: return {"9999", "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"};
     }
     return {"9999", "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"};

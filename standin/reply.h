@@ -52,6 +52,7 @@ enum class Refusal {
     NotAPicture,         // 1504 not a whole JPEG or PNG picture
     PictureQuotaFull,    // 1505 the shop has as many uploaded pictures (count or bytes) as it may
     UnknownPeriod,       // 1601
+    UnknownTile,         // 1701 not a map tile's path (GET /tiles/<z>/<x>/<y>.png, z up to 19); HTTP 404
     InternalError,       // 9999
 };
 

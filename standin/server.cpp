@@ -36,6 +36,7 @@ std::string_view operation_of(std::string_view path) {
 }
 
 constexpr std::string_view kPictures = "/pictures/";
+constexpr std::string_view kTiles = "/tiles/";
 
 bool starts_with(std::string_view text, std::string_view lead) { return text.compare(0, lead.size(), lead) == 0; }
 
@@ -118,7 +119,7 @@ void Server::stop() {
 HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
     const std::string_view path = path_of(head.target());
     if (head.method() == http::verb::get) {
-        if (starts_with(path, kPictures)) return {};
+        if (starts_with(path, kPictures) || starts_with(path, kTiles)) return {};
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     }
     if (head.method() != http::verb::post) return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
@@ -147,6 +148,7 @@ HttpReply Server::on_request(const HttpRequest& request, const std::string& clie
     HttpReply reply;
     try {
         if (request.method() == http::verb::post) reply = post(request, client);
+        else if (starts_with(path, kTiles)) reply = get_tile(path.substr(kTiles.size()));
         else reply = get_picture(path.substr(kPictures.size()));
     } catch (const std::exception& e) {
         log_.line("internal error in " + printable(path) + ": " + e.what());
@@ -207,6 +209,12 @@ HttpReply Server::get_picture(std::string_view name) {
     if (!bytes) return envelope(refuse(Refusal::UnknownPicture), 404);
     const char* type = picture_kind(*bytes) == PictureKind::Png ? "image/png" : "image/jpeg";
     return HttpReply{200, type, std::move(*bytes), {{"X-Content-Type-Options", "nosniff"}}};
+}
+
+HttpReply Server::get_tile(std::string_view path) {
+    auto png = tiles_.png(path);
+    if (!png) return envelope(refuse(Refusal::UnknownTile), 404);
+    return HttpReply{200, "image/png", std::move(*png), {{"Cache-Control", "public, max-age=86400"}}};
 }
 
 HttpReply Server::logged(const RequestHead& head, HttpReply reply) {

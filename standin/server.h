@@ -3,7 +3,7 @@
 //
 // Routes: POST /apis/<version>/<operation> (JSON body whatever the content type, and
 // uploadpict as a multipart form), every POST with the service key in "Authorization";
-// GET /pictures/<name> without a key. Everything else is
+// GET /pictures/<name> and GET /tiles/<z>/<x>/<y>.png (tiles.h) without a key. Everything else is
 // answered 404 with a refusal envelope. The key, the path and the announced size are checked
 // on the head alone: a refused request's body is never read.
 // Usage: open, bind, start; stop ends serving and may be called once.
@@ -15,6 +15,7 @@
 #include "operations.h"
 #include "pictures.h"
 #include "store.h"
+#include "tiles.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -79,6 +80,7 @@ private:
     Reply run_operation(const OperationEntry& entry, const std::string& body, const std::string& client);
     std::optional<Reply> refuse_unless_signed_in(Fields& in, std::int64_t& agent_id);
     HttpReply get_picture(std::string_view name);
+    HttpReply get_tile(std::string_view path);
     HttpReply logged(const RequestHead& head, HttpReply reply);
 
     ServerSettings settings_;
@@ -87,6 +89,7 @@ private:
     Pictures pictures_;
     Log log_;
     Context context_;
+    Tiles tiles_;
     std::unordered_map<std::string, OperationEntry> operations_;
     std::unique_ptr<HttpServer> http_;
 };
