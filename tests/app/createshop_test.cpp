@@ -402,5 +402,6 @@ TEST_F(Registration, TypedTextNeverReachesTheLog) {
     h.type(*otp(), "482913");
     create();
     h.advance(1);
-    EXPECT_EQ(h.platform().logText().find("482913"), std::string::npos);
+    for (const char* typed : {"482913", "ร้านดี", "0812345678"})
+        EXPECT_EQ(h.platform().logText().find(typed), std::string::npos) << typed;
 }
