@@ -76,7 +76,8 @@ void Engine::touch(TouchEvent event) {
 void Engine::deliverTouch(TouchEvent event) {
     if (event.phase == TouchPhase::Began) {
         touches_.erase(event.id);
-        return beginTouch(event);
+        beginTouch(event);
+        return;
     }
     const auto it = touches_.find(event.id);
     if (it == touches_.end()) {
@@ -96,21 +97,22 @@ void Engine::deliverTouch(TouchEvent event) {
 }
 
 void Engine::beginTouch(const TouchEvent& event) {
-    auto holder = offerToHits(event);
-    if (!holder) return;
-    TouchRoute route{Weak<DisplayObject>(holder), interceptorsAbove(*holder)};
-    intercept(route, event);
-    touches_[event.id] = route;
+    auto route = offerToHits(event);
+    if (!route) return;
+    intercept(*route, event);
+    touches_[event.id] = *route;
 }
 
-std::shared_ptr<DisplayObject> Engine::offerToHits(const TouchEvent& event) {
+std::optional<Engine::TouchRoute> Engine::offerToHits(const TouchEvent& event) {
     std::vector<std::shared_ptr<DisplayObject>> hits;
     collectHits(stage_, {event.x, event.y}, 1, hits);
     for (const auto& object : hits) {
-        if (object->removed()) continue;
-        if (offer(*object, event)) return object;
+        if (object->removed() || object->touchListeners().empty()) continue;
+        // Found before the offer: a holder that removes itself has no parents left after it.
+        auto interceptors = interceptorsAbove(*object);
+        if (offer(*object, event)) return TouchRoute{Weak<DisplayObject>(object), std::move(interceptors)};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool Engine::intercept(TouchRoute& route, const TouchEvent& event) {

@@ -75,7 +75,8 @@ private:
 
     void deliverTouch(TouchEvent event);
     void beginTouch(const TouchEvent& event);
-    std::shared_ptr<DisplayObject> offerToHits(const TouchEvent& event);
+    // The route of the object that takes the touch, if one does.
+    std::optional<TouchRoute> offerToHits(const TouchEvent& event);
     // Offers the phase to the route's interceptors; true when one took the touch over.
     bool intercept(TouchRoute& route, const TouchEvent& event);
     bool offer(DisplayObject& object, TouchEvent event);

@@ -60,6 +60,12 @@ void KineticScroll::scrollTo(double y, double timeMs) {
     glideTo(to, timeMs);
 }
 
+void KineticScroll::travelTo(double y) {
+    wheelTarget_.reset();
+    const double to = clamped(y);
+    glideTo(to, travelTime(to - offset_));
+}
+
 void KineticScroll::glideTo(double to, double timeMs) {
     if (to == offset_) {
         stop();

@@ -49,6 +49,8 @@ public:
 
     // To y (clamped) at once when timeMs is 0, otherwise easing out over timeMs.
     void scrollTo(double y, double timeMs);
+    // To y (clamped), slowing down as a glide does.
+    void travelTo(double y);
     void stop();
     // A wheel turn: positive dy scrolls the offset up (the content moves up). Turns in quick
     // succession add up.

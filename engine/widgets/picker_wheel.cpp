@@ -13,8 +13,6 @@ namespace {
 constexpr Color kRowColor = Color::rgb255(150, 150, 150);
 constexpr Color kSelectedColor = Color::rgb255(30, 30, 30);
 constexpr Color kBandLineColor = Color::rgb255(200, 200, 200);
-// A tap on a row above or below the band turns it there in this time.
-constexpr double kTapTurnMs = 200;
 
 }  // namespace
 
@@ -28,6 +26,8 @@ struct PickerWheelState {
     Weak<Group> content;
     std::vector<Weak<Text>> labels;
     std::optional<std::size_t> highlighted;
+    // Small wheel steps (a touchpad's) not yet worth a row.
+    double wheelPending = 0;
     KineticScroll scroll;
 
     double rowHeight() const { return std::max(1.0, options.rowHeight); }
@@ -50,6 +50,7 @@ struct PickerWheelState {
     }
 
     void selectRow(std::size_t row, double timeMs) {
+        wheelPending = 0;
         scroll.scrollTo(static_cast<double>(std::min(row, lastRow())) * rowHeight(), timeMs);
     }
 
@@ -57,6 +58,7 @@ struct PickerWheelState {
         auto group = view.lock();
         if (!group) return false;
         const double along = group->contentToLocal({e.x, e.y}).y;
+        if (e.phase == TouchPhase::Began) wheelPending = 0;
         const auto follow = scroll.follow(e, along);
         if (follow == KineticScroll::Follow::Tapped) tapAt(along);
         return follow != KineticScroll::Follow::NotOurs;
@@ -65,11 +67,24 @@ struct PickerWheelState {
     void tapAt(double along) {
         const double row = std::floor((along - bandTop() + scroll.offset()) / rowHeight());
         if (row < 0 || row > static_cast<double>(lastRow())) return;
-        selectRow(static_cast<std::size_t>(row), kTapTurnMs);
+        scroll.travelTo(row * rowHeight());
     }
 
+    // A mouse wheel's notch turns one row, however many points the platform makes of it; a
+    // touchpad's small steps add up, a row per row height.
     bool wheel(const WheelEvent& e) {
-        scroll.wheel(e.dy);
+        if (scroll.hasFinger()) return true;
+        const double h = rowHeight();
+        double rows = 0;
+        if (std::abs(e.dy) >= h / 2) {
+            rows = e.dy > 0 ? 1 : -1;
+            wheelPending = 0;
+        } else {
+            wheelPending += e.dy;
+            rows = std::trunc(wheelPending / h);
+            wheelPending -= rows * h;
+        }
+        if (rows != 0) scroll.travelTo((static_cast<double>(rowAt(scroll.restingOffset())) + rows) * h);
         return true;
     }
 };

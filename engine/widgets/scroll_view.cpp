@@ -55,13 +55,13 @@ struct ScrollViewState {
             return !watching || stopsMotion;
         }
         if (!scroll.holds(e.id)) return !watching;
-        switch (e.phase) {
-            case TouchPhase::Began:
-            case TouchPhase::Moved: scroll.move(e, along); return !watching || scroll.dragging();
-            case TouchPhase::Ended: return scroll.lift(e, along).dragged || !watching;
-            case TouchPhase::Cancelled: scroll.cancelFinger(); return !watching;
+        if (e.phase == TouchPhase::Moved) {
+            scroll.move(e, along);
+            return !watching || scroll.dragging();
         }
-        return false;
+        if (e.phase == TouchPhase::Ended) return scroll.lift(e, along).dragged || !watching;
+        scroll.cancelFinger();
+        return !watching;
     }
 
     bool wheel(const WheelEvent& e) {

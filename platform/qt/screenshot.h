@@ -4,6 +4,7 @@
 #pragma once
 
 #include "letterbox.h"
+#include "map_tiles.h"
 #include "overlays.h"
 #include "picture_cache.h"
 
@@ -20,6 +21,7 @@ namespace qtplatform {
 struct ScreenParts {
     const engine::Group* stage = nullptr;
     engine::Size content;
+    MapTiles* tiles = nullptr;
     OverlayState overlays;
     double statusBarHeight = 0;
     QString clock;

@@ -18,11 +18,6 @@ constexpr int kPollMs = 50;
 // A finger rests this long between touching and lifting.
 constexpr int kTapMs = 80;
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "tour: %s\n", line.c_str());
-    std::fflush(stderr);
-}
-
 std::optional<double> number(const std::string& word) {
     double value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -42,11 +37,17 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 }  // namespace
 
+void say(const std::string& line) {
+    std::fprintf(stderr, "tour: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 std::string checkTourLine(const TourLine& line) {
     const auto& w = line.words;
     const std::string& command = w.front();
     const size_t args = w.size() - 1;
     auto wants = [&](size_t n, const char* usage) { return args == n ? std::string() : std::string("usage: ") + usage; };
+    if (auto device = checkDeviceLine(line)) return *device;
     if (command == "wait") {
         if (args != 1 || !number(w[1]) || *number(w[1]) < 0) return "usage: wait MS";
         return {};
@@ -172,7 +173,24 @@ void Tour::tap(engine::Point at) {
     });
 }
 
+std::optional<std::string> Tour::shownField(const std::string& which,
+                                            std::shared_ptr<engine::TextField>& field) const {
+    const auto shown = engine::shownTextFields(engine_.stage(), engine_.content());
+    if (const auto index = fieldIndex(which)) {
+        if (static_cast<size_t>(*index) > shown.size()) return std::to_string(shown.size()) + " fields are shown";
+        field = shown[*index - 1];
+    } else {
+        const auto it =
+            std::find_if(shown.begin(), shown.end(), [&](const auto& f) { return f->placeholder == which; });
+        if (it == shown.end()) return "no field with the placeholder \"" + which + "\" is shown";
+        field = *it;
+    }
+    if (!window_.canvas().fields().widgetFor(*field)) return "the field has no input yet";
+    return std::nullopt;
+}
+
 void Tour::run(const TourLine& line) {
+    if (runDevice(line)) return;
     const auto& w = line.words;
     const std::string& command = w[0];
     const engine::Size content = engine_.content();
@@ -196,22 +214,7 @@ void Tour::run(const TourLine& line) {
         when([this] { return canTouch(); }, [this, at] { tap(at); });
     } else if (command == "type") {
         auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
-        when(
-            [this, which = w[1], content, field]() -> std::optional<std::string> {
-                const auto shown = engine::shownTextFields(engine_.stage(), content);
-                if (const auto index = fieldIndex(which)) {
-                    if (static_cast<size_t>(*index) > shown.size())
-                        return std::to_string(shown.size()) + " fields are shown";
-                    *field = shown[*index - 1];
-                } else {
-                    const auto it = std::find_if(shown.begin(), shown.end(),
-                                                 [&](const auto& f) { return f->placeholder == which; });
-                    if (it == shown.end()) return "no field with the placeholder \"" + which + "\" is shown";
-                    *field = *it;
-                }
-                if (!window_.canvas().fields().widgetFor(**field)) return "the field has no input yet";
-                return std::nullopt;
-            },
+        when([this, which = w[1], field] { return shownField(which, *field); },
             [this, field, text = w[2]] {
                 window_.canvas().fields().typeAsAgent(**field, text);
                 afterEvents();

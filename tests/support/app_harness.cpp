@@ -215,7 +215,8 @@ void AppHarness::tap(const engine::DisplayObject& object) {
         ADD_FAILURE() << "tap on an object that is not shown";
         return;
     }
-    const engine::Bounds b = object.contentBounds();
+    // The middle of what is in view: a scrolled list may cut off the rest.
+    const engine::Bounds b = engine::visibleBounds(object).value_or(object.contentBounds());
     tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
 }
 
@@ -265,7 +266,7 @@ std::shared_ptr<engine::TextField> AppHarness::field(size_t indexFromZero) const
 }
 
 bool AppHarness::canTypeInto(const engine::TextField& field) const {
-    if (!engine::isShown(field, engine().content())) {
+    if (!engine::isFieldShown(field, engine().content())) {
         ADD_FAILURE() << "typing into a field that is not shown (placeholder \"" << field.placeholder << "\")";
         return false;
     }
