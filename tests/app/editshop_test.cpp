@@ -46,6 +46,7 @@ std::string thai(size_t count) {
 }  // namespace
 
 TEST_F(Editor, LoadsTheShopWithTheIndicatorAndShowsNothingUntilTheReply) {
+    // Opened with a slow reply and the identifier as a number, which goes back as it came.
     h.platform().reply("shopdetail", ScriptedReply::json(detail(completeShop()), 400));
     orvani::goTo(h.app(), "view.editshop", orvani::Move::Forward,
                  {{"title", "แก้ไขข้อมูลร้านค้า"}, {"shopName", "ร้านทดสอบ"}, {"shopid", 101}, {"page", "invitelist"}});
