@@ -77,16 +77,26 @@ else
 fi
 
 mapfile -t written < <(find "$out/phone" -type f; echo "$out/app.log")
+first_holding() {  # MODE VALUE FILE...: the first file that holds VALUE
+  local mode=$1 value=$2; shift 2
+  if [ "$mode" = code ]; then
+    LC_ALL=C grep -a -l -P "(?<![0-9])\\Q$value\\E(?![0-9])" -- "$@" | head -n 1
+  else
+    LC_ALL=C grep -a -l -F -e "$value" -- "$@" | head -n 1
+  fi
+}
 hit() {  # KIND VALUE MODE FILE...: fails naming the first file that holds VALUE
   local kind=$1 value=$2 mode=$3; shift 3
   local found
-  if [ "$mode" = code ]; then
-    found=$(LC_ALL=C grep -a -l -P "(?<![0-9])\\Q$value\\E(?![0-9])" -- "$@" 2>/dev/null | head -n 1 || true)
-  else
-    found=$(LC_ALL=C grep -a -l -F -e "$value" -- "$@" 2>/dev/null | head -n 1 || true)
-  fi
+  found=$(first_holding "$mode" "$value" "$@" || true)
   [ -z "$found" ] || fail "$kind is in ${found#"$out/"}"
 }
+# The search itself works: a code and a text planted in a binary file are found, a code inside
+# a longer number is not.
+printf 'password%s\0%s\0x1%s9' "$pin" "$key" "$pin2" >"$out/canary-check"
+[ -n "$(first_holding code "$pin" "$out/canary-check")" ] && [ -n "$(first_holding text "$key" "$out/canary-check")" ] &&
+  [ -z "$(first_holding code "$pin2" "$out/canary-check" || true)" ] || fail "the canary's search does not work"
+
 for code in $typed_pins; do hit "a PIN the tour typed" "$code" code "${written[@]}"; done
 for code in $sms_codes; do hit "a code from the stand-in's SMS" "$code" code "${written[@]}"; done
 for token in $tokens; do hit "a sign-in token" "$token" text "${written[@]}"; done
