@@ -1,7 +1,8 @@
 // Native fields: a real Qt input (QLineEdit, or QPlainTextEdit for a text box) over the
 // canvas for every TextField in the display tree, placed at the field's scaled bounds and
 // synced after each frame. What the agent does comes back to the field as events through the
-// engine driver: typing → setTextFromUser, focus in → beginEditingFromUser, Return →
+// engine driver: typing → setTextFromUser (only what the field's keyboard has keys for: a
+// letter typed or pasted into a number field never shows), focus in → beginEditingFromUser, Return →
 // endEditingFromUser(true), focus out → endEditingFromUser(false). The events hold weak
 // handles: a field may be gone by the time they run.
 //
@@ -55,6 +56,8 @@ private:
     void update(Entry& entry, const engine::TextField& field, engine::Size content, const Letterbox& letterbox);
     void setWidgetText(Entry& entry, const std::string& text);
     void userTyped(Entry& entry, const QString& text);
+    // Puts the widget's text back to what its keyboard lets in.
+    void keepOnly(Entry& entry, const std::string& kept);
     void beginEditing(Entry& entry);
     void endEditing(Entry& entry, bool submitted);
     Entry* find(const QObject* widget) const;
