@@ -1,8 +1,11 @@
 #include "canvas.h"
 
+#include "wheel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <QWheelEvent>
 
 namespace qtplatform {
 
@@ -43,6 +46,8 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Taps on the canvas leave the keyboard focus where it is, as on a phone: the app moves it.
     setFocusPolicy(Qt::NoFocus);
+    // The pointer's place, for the keys that scroll the list under it.
+    setMouseTracking(true);
     clock_.start();
     connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
 }
@@ -122,12 +127,35 @@ void Canvas::sendTouch(engine::TouchPhase phase, QPointF at) {
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
+    pointer_ = letterbox().toContent(event->position());
     if (event->button() != Qt::LeftButton || touchBlocked()) return;
     sendTouch(engine::TouchPhase::Began, event->position());
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = letterbox().toContent(event->position());
     if (touchStart_) sendTouch(engine::TouchPhase::Moved, event->position());
+}
+
+void Canvas::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    pointer_ = letterbox().toContent(event->position());
+    if (touchBlocked()) return;
+    sendWheel(wheelPoints(event->angleDelta(), event->pixelDelta(), letterbox().scale()));
+}
+
+bool Canvas::scrollByKey(int qtKey) {
+    const auto points = keyScrollPoints(qtKey, engine_.content().height);
+    if (!points) return false;
+    if (!touchBlocked()) sendWheel(*points);
+    return true;
+}
+
+void Canvas::sendWheel(double dy) {
+    if (dy == 0) return;
+    const engine::Size content = engine_.content();
+    const engine::Point at = pointer_.value_or(engine::Point{content.width / 2, content.height / 2});
+    driver_.deliver([&engine = engine_, event = engine::WheelEvent{at.x, at.y, dy}] { engine.wheel(event); });
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {

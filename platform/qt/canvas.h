@@ -1,6 +1,12 @@
 // The canvas widget: paints the display tree letterboxed into itself, lays the native fields
-// over it, draws the status bar and activity indicator, and turns mouse presses into touches.
-// As on a phone, the app takes no touches while an alert or the activity indicator is up.
+// over it, draws the status bar and activity indicator, turns mouse presses into touches and
+// the mouse wheel or a touchpad swipe into wheel events. As on a phone, the app takes no touches
+// while an alert or the activity indicator is up.
+//
+// The list that Page Up, Page Down, Home and End move is the scrolling widget under the place
+// where the mouse pointer was last seen over the screen (moved, clicked or wheeled; at first,
+// the middle of the screen). The keys reach it as wheel events: a page is three quarters of the
+// screen's height, Home and End scroll far enough for any list to stop at its edge.
 #pragma once
 
 #include "engine_driver.h"
@@ -34,6 +40,8 @@ public:
     void setAfterPaint(std::function<void()> afterPaint) { afterPaint_ = std::move(afterPaint); }
     // Whether a touch from the agent would reach the app now, and why not.
     std::optional<QString> touchBlocked();
+    // Page Up, Page Down, Home or End for the list under the pointer; false for any other key.
+    bool scrollByKey(int qtKey);
 
     // The screen at the device's pixel size, alerts included.
     QImage screenshot();
@@ -44,10 +52,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     ScreenParts parts();
     void sendTouch(engine::TouchPhase phase, QPointF at);
+    void sendWheel(double dy);
 
     class OverlayLayer;
 
@@ -62,6 +72,7 @@ private:
     // Above the native fields, as the phone's own overlays are.
     OverlayLayer* overlayLayer_;
     std::optional<engine::Point> touchStart_;
+    std::optional<engine::Point> pointer_;  // content points
     std::function<void()> afterPaint_;
 };
 
