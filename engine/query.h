@@ -18,6 +18,10 @@ bool isShown(const DisplayObject& object, Size content);
 // Shown texts whose whole text equals `text`, topmost first.
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content);
 
+// Shown pictures whose file name is `name`, with or without its extension ("arrow_left" or
+// "arrow_left.png"), topmost first.
+std::vector<std::shared_ptr<Image>> findShownImages(const Group& root, std::string_view name, Size content);
+
 // Shown native fields in screen order: top to bottom, then left to right.
 std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content);
 

@@ -42,6 +42,7 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
       engine_(driver.engine()),
       fields_(*this, driver),
       pictures_(pixelsPerPoint(platform.device(), driver.engine().content())),
+      keyboard_(new KeyboardPanel(*this, [this](const PanelKey& key) { pressKey(key); })),
       overlayLayer_(new OverlayLayer(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Taps on the canvas leave the keyboard focus where it is, as on a phone: the app moves it.
@@ -55,9 +56,23 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
 
 void Canvas::afterFrame() {
-    fields_.sync(engine_.stage(), engine_.content(), letterbox());
-    overlayLayer_->raise();
+    layOutInputs();
     update();
+}
+
+void Canvas::layOutInputs() {
+    fields_.sync(engine_.stage(), engine_.content(), letterbox());
+    keyboard_->follow(fields_.keyboardInUse(), engine_.content(), letterbox());
+    overlayLayer_->raise();
+}
+
+void Canvas::pressKey(const PanelKey& key) {
+    switch (key.action) {
+        case PanelKey::Action::Type: fields_.sendKey(Qt::Key_unknown, key.text); break;
+        case PanelKey::Action::Backspace: fields_.sendKey(Qt::Key_Backspace, {}); break;
+        case PanelKey::Action::Return: fields_.sendKey(Qt::Key_Return, QStringLiteral("\r")); break;
+        case PanelKey::Action::Shift: break;
+    }
 }
 
 void Canvas::overlaysChanged() {
@@ -79,6 +94,7 @@ ScreenParts Canvas::parts() {
     parts.clock = fixedClock_.isEmpty() ? QTime::currentTime().toString("HH:mm") : fixedClock_;
     parts.spinnerTurn = static_cast<double>(clock_.elapsed() % 1000) / 1000;
     parts.fields = fields_.shownWidgets();
+    parts.keyboard = keyboard_->layout();
     parts.window = letterbox();
     for (const Alerts::Open& open : platform_.alerts().open()) parts.alerts.push_back(open.box);
     return parts;
@@ -102,7 +118,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 void Canvas::resizeEvent(QResizeEvent*) {
     overlayLayer_->setGeometry(rect());
-    if (!driver_.busy()) fields_.sync(engine_.stage(), engine_.content(), letterbox());
+    if (!driver_.busy()) layOutInputs();
 }
 
 std::optional<QString> Canvas::touchBlocked() {

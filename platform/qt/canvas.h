@@ -1,5 +1,6 @@
 // The canvas widget: paints the display tree letterboxed into itself, lays the native fields
-// over it, draws the status bar and activity indicator, turns mouse presses into touches and
+// over it with the phone's keyboard below them while one is edited, draws the status bar and
+// activity indicator, turns mouse presses into touches and
 // the mouse wheel or a touchpad swipe into wheel events. As on a phone, the app takes no touches
 // while an alert or the activity indicator is up.
 //
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "engine_driver.h"
+#include "keyboard_panel.h"
 #include "letterbox.h"
 #include "native_fields.h"
 #include "picture_cache.h"
@@ -30,6 +32,7 @@ public:
     Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent = nullptr);
 
     NativeFields& fields() { return fields_; }
+    KeyboardPanel& keyboard() { return *keyboard_; }
     Letterbox letterbox() const;
     // After every frame: the fields follow the tree, and the canvas repaints.
     void afterFrame();
@@ -56,8 +59,10 @@ protected:
 
 private:
     ScreenParts parts();
+    void layOutInputs();
     void sendTouch(engine::TouchPhase phase, QPointF at);
     void sendWheel(double dy);
+    void pressKey(const PanelKey& key);
 
     class OverlayLayer;
 
@@ -69,7 +74,8 @@ private:
     QElapsedTimer clock_;
     QTimer animation_;  // spinner frames and the status-bar clock
     QString fixedClock_;
-    // Above the native fields, as the phone's own overlays are.
+    // Above the native fields, as the phone's keyboard and its own overlays are.
+    KeyboardPanel* keyboard_;
     OverlayLayer* overlayLayer_;
     std::optional<engine::Point> touchStart_;
     std::optional<engine::Point> pointer_;  // content points

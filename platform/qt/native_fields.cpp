@@ -4,7 +4,9 @@
 
 #include "engine/query.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -279,6 +281,47 @@ bool NativeFields::typeAsAgent(const engine::TextField& field, const std::string
     }
     endEditing(*entry, false);
     entry->widget->clearFocus();
+    return true;
+}
+
+bool NativeFields::focusAsAgent(const engine::TextField& field) {
+    Entry* entry = find(field);
+    if (!entry || !entry->widget) return false;
+    // Offscreen no focus moves between widgets: the field that had it ends its editing here.
+    for (const auto& other : entries_)
+        if (other.get() != entry && other->editing) endEditing(*other, false);
+    entry->widget->setFocus(Qt::OtherFocusReason);
+    beginEditing(*entry);
+    return true;
+}
+
+NativeFields::Entry* NativeFields::edited() const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        const Entry& entry = **it;
+        if (!entry.editing || !entry.widget || entry.widget->isHidden()) continue;
+        const auto field = entry.field.lock();
+        if (field && field->editable) return it->get();
+    }
+    return nullptr;
+}
+
+std::optional<engine::Keyboard> NativeFields::keyboardInUse() const {
+    const Entry* entry = edited();
+    if (!entry) return std::nullopt;
+    const auto field = entry->field.lock();
+    return field ? std::optional(field->keyboard) : std::nullopt;
+}
+
+bool NativeFields::sendKey(int qtKey, const QString& text) {
+    const Entry* entry = edited();
+    if (!entry) return false;
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(entry->widget.data(), &press);
+    // The press may have ended the editing (Return) and the widget may be gone with its field.
+    if (entry->widget) {
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(entry->widget.data(), &release);
+    }
     return true;
 }
 

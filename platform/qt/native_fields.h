@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,16 @@ public:
     // Types `text` into the field as the agent would: focus, replace the text through the
     // widget, end editing. False when the field has no widget yet.
     bool typeAsAgent(const engine::TextField& field, const std::string& text);
+    // Gives the field the keyboard focus as a tap on it would, and leaves it there. False when
+    // the field has no widget yet.
+    bool focusAsAgent(const engine::TextField& field);
     // The widgets on screen, bottom first.
     std::vector<QWidget*> shownWidgets() const;
+    // The keyboard type of the shown, editable field being edited: the keyboard a phone shows.
+    std::optional<engine::Keyboard> keyboardInUse() const;
+    // A key press and release (Qt key, and the text it types) at the field being edited, as the
+    // desktop's keyboard would send it. False when no field is being edited.
+    bool sendKey(int qtKey, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +71,7 @@ private:
     void endEditing(Entry& entry, bool submitted);
     Entry* find(const QObject* widget) const;
     Entry* find(const engine::TextField& field) const;
+    Entry* edited() const;
 
     QWidget& canvas_;
     EngineDriver& driver_;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Plays a tour in the app against a fresh stand-in with the demo data, then checks what it left:
 # the screenshots, the store file of the phone, and that no secret reached a log.
-# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT
+# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE]   (DEVICE: WxH pixels, default 1080x1920)
 set -euo pipefail
-build=$1 tour=$2 out=$3 port=$4
+build=$1 tour=$2 out=$3 port=$4 device=${5:-1080x1920}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 rm -rf "$out" && mkdir -p "$out/shots" "$out/phone"
@@ -12,7 +12,8 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 status=0
 HOME="$out/phone" XDG_DATA_HOME="$out/phone/data" XDG_CACHE_HOME="$out/phone/cache" XDG_CONFIG_HOME="$out/phone/config" \
-  "$build/platform/qt/orvani-agent" --offscreen --script "$tour" --shots "$out/shots" 2>"$out/app.log" || status=$?
+  "$build/platform/qt/orvani-agent" --offscreen --device "$device" --script "$tour" --shots "$out/shots" \
+  2>"$out/app.log" || status=$?
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
@@ -22,7 +23,12 @@ fi
 fail() { echo "FAIL: $*"; exit 1; }
 for shot in $(sed -n 's/^shot //p' "$tour"); do
   [ -s "$out/shots/$shot.png" ] || fail "no screenshot $shot.png"
+  grep -qF "src=\"$shot.png\"" "$out/shots/index.html" || fail "$shot.png is not on the contact sheet"
 done
+# The picture's width and height: big-endian words at bytes 16 and 20 of a PNG.
+read -r a b c d e f g h <<<"$(od -An -tu1 -j16 -N8 "$out/shots/$(sed -n 's/^shot //p' "$tour" | head -n 1).png")"
+size="$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
+[ "$size" = "$device" ] || fail "the screenshots are $size, not $device"
 
 store=$(find "$out/phone" -name data.sqlite | head -n 1)
 [ -n "$store" ] || fail "the app wrote no data.sqlite"

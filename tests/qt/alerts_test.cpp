@@ -95,7 +95,8 @@ TEST_F(Alerts, OneAlertOfTheSameTitleAndMessageAtATime) {
 
 TEST_F(Alerts, NothingBehindAnOpenAlertTakesTouchesOrKeys) {
     auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
-    auto area = engine::newRect(engine.stage(), 160, 400, 200, 100);
+    // Above the keyboard that the edited field brings up.
+    auto area = engine::newRect(engine.stage(), 160, 250, 200, 100);
     int touches = 0, wheels = 0;
     area->addTouchListener([&](const engine::TouchEvent&) { return ++touches, true; });
     area->addWheelListener([&](const engine::WheelEvent&) { return ++wheels, true; });
@@ -108,8 +109,8 @@ TEST_F(Alerts, NothingBehindAnOpenAlertTakesTouchesOrKeys) {
     auto act = [&] {
         edit->setFocus();
         for (const char key : {'1', '2'}) QTest::keyClick(window.windowHandle(), key);
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 400));
-        QWheelEvent wheel(windowPoint(160, 400), window.mapToGlobal(windowPoint(160, 400)), {}, {0, -120},
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 250));
+        QWheelEvent wheel(windowPoint(160, 250), window.mapToGlobal(windowPoint(160, 250)), {}, {0, -120},
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&canvas(), &wheel);
         runEvents();
