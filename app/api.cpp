@@ -1,6 +1,7 @@
 #include "api.h"
 
 #include "app.h"
+#include "json_read.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +15,10 @@ namespace {
 
 using engine::Json;
 
-constexpr std::array<std::string_view, 6> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
-                                                         "memToken"};
+// The shop owner's national ID number travels in the shop editor's request and reply: it is no
+// secret of the app, but it must not reach a log either.
+constexpr std::array<std::string_view, 8> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
+                                                         "memToken", "owneridcard", "shopOwnerIdCard"};
 
 // Compared without regard to case, so that a field the service spells differently stays hidden too.
 bool isSecretField(std::string_view name) {
@@ -54,15 +57,15 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, failTable());
         return;
     }
-    const Json reply = response.hasBody ? Json::parse(response.body, nullptr, false) : Json(Json::value_t::discarded);
-    if (reply.is_discarded()) {
+    const Reply reply = response.hasBody ? json::decode(response.body) : std::nullopt;
+    if (!reply) {
         app.platform.setActivityIndicator(false);
         app.log("reply " + operation + ": no JSON (status " + std::to_string(response.status) + ")");
         deliver(callback, std::nullopt);
         return;
     }
-    app.log("reply " + operation + ": " + serialised(masked(reply)));
-    if (reply.is_object() && reply.contains("error")) app.platform.setActivityIndicator(false);
+    app.log("reply " + operation + ": " + serialised(masked(*reply)));
+    if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
     deliver(callback, reply);
 }
 
@@ -122,16 +125,23 @@ engine::Json Api::withMember(engine::Json request) const {
     return request;
 }
 
-engine::Json masked(const engine::Json& value) {
-    if (value.is_array()) {
-        Json copy = Json::array();
-        for (const Json& element : value) copy.push_back(masked(element));
-        return copy;
+namespace {
+
+Json maskedBelow(const Json& value, int depth) {
+    if (!value.is_structured()) return value;
+    if (depth > json::kMaxDepth) return "****";
+    Json copy = value.is_array() ? Json::array() : Json::object();
+    for (const auto& [name, field] : value.items()) {
+        if (value.is_array())
+            copy.push_back(maskedBelow(field, depth + 1));
+        else
+            copy[name] = isSecretField(name) ? Json("****") : maskedBelow(field, depth + 1);
     }
-    if (!value.is_object()) return value;
-    Json copy = Json::object();
-    for (const auto& [name, field] : value.items()) copy[name] = isSecretField(name) ? Json("****") : masked(field);
     return copy;
 }
+
+}  // namespace
+
+engine::Json masked(const engine::Json& value) { return maskedBelow(value, 1); }
 
 }  // namespace orvani

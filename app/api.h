@@ -3,7 +3,8 @@
 // callback exactly once:
 //   - the request did not complete: the client shows the network alert, and the callback gets
 //     the fail table {"Status": "fail"};
-//   - the body is no JSON: the callback gets nothing (std::nullopt);
+//   - the body is no JSON, or nested deeper than json::kMaxDepth: the callback gets nothing
+//     (std::nullopt);
 //   - otherwise the decoded reply (the activity indicator is hidden first when it holds "error").
 // The client never throws to its callers. A callback may run after its screen was left: capture
 // only weak handles.
@@ -82,7 +83,10 @@ private:
 };
 
 // A copy of a request or reply with every secret value replaced by "****": the fields
-// password, oldpassword, newpassword, otp, token and memToken at any depth.
+// password, oldpassword, newpassword, otp, token and memToken, and the shop owner's ID number
+// (owneridcard, shopOwnerIdCard), at any depth. An object or array nested deeper than
+// json::kMaxDepth is replaced by "****" as a whole, so that no value, however it was made, takes
+// the copy (or a dump of it) deeper than that.
 engine::Json masked(const engine::Json& value);
 
 }  // namespace orvani

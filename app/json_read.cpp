@@ -6,6 +6,57 @@
 
 namespace orvani::json {
 
+namespace {
+
+// The library's own builder of decoded values, stopped at the first object or array that
+// would go deeper than kMaxDepth.
+class DepthLimitedBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit DepthLimitedBuilder(Json& result) : builder_(result, false) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) { return builder_.number_float(value, text); }
+    bool string(string_t& value) { return builder_.string(value); }
+    bool binary(binary_t& value) { return builder_.binary(value); }
+    bool key(string_t& value) { return builder_.key(value); }
+    bool start_object(std::size_t size) { return deeper() && builder_.start_object(size); }
+    bool end_object() { return shallower() && builder_.end_object(); }
+    bool start_array(std::size_t size) { return deeper() && builder_.start_array(size); }
+    bool end_array() { return shallower() && builder_.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    bool deeper() { return ++depth_ <= kMaxDepth; }
+    bool shallower() {
+        --depth_;
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<Json> decode(std::string_view body) {
+    Json value;
+    DepthLimitedBuilder builder(value);
+    if (!Json::sax_parse(body, &builder)) return std::nullopt;
+    return value;
+}
+
 const Json& field(const Json& object, std::string_view key) {
     static const Json null;
     if (!object.is_object()) return null;

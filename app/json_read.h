@@ -1,5 +1,6 @@
-// Reading values that the service sends: a field may come as text or as number, or be missing.
-// These never throw; a missing or unusable value reads as the fallback.
+// Reading values that the service sends: a reply body is decoded once, with a limit on its
+// nesting; a field may come as text or as number, or be missing. These never throw; a missing
+// or unusable value reads as the fallback.
 #pragma once
 
 #include "engine/json.h"
@@ -11,6 +12,15 @@
 namespace orvani::json {
 
 using engine::Json;
+
+// Objects and arrays nested deeper than this make a reply count as no JSON. Everything that
+// walks a reply (copies, comparisons, the masked dumps in the log) recurses once per level, so
+// the limit is what keeps a reply from running the stack out.
+constexpr int kMaxDepth = 64;
+
+// The decoded body, or nothing when it is no JSON or nested deeper than kMaxDepth. A deep body
+// is refused while it is read, before any of its deep part is built.
+std::optional<Json> decode(std::string_view body);
 
 // The field of an object, or null when `object` is no object or lacks it.
 const Json& field(const Json& object, std::string_view key);

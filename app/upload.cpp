@@ -70,8 +70,8 @@ void Api::uploadpict(const UploadRequest& request, ReplyCallback callback) {
                 deliver(failTable());
                 return;
             }
-            const engine::Json reply = engine::Json::parse(response.body, nullptr, false);
-            if (reply.is_discarded()) {
+            const Reply reply = json::decode(response.body);
+            if (!reply) {
                 incomplete(app.dict("ok"));
                 app.platform.setActivityIndicator(false);
                 deliver(std::nullopt);

@@ -52,6 +52,25 @@ void unite(std::optional<Bounds>& into, const Bounds& b) {
     into->yMax = std::max(into->yMax, b.yMax);
 }
 
+// The part of `box` inside `window`. A box that only touches the window's edge is not in it;
+// one without width or height (a point, a line) is when it lies on or inside the edge.
+std::optional<Bounds> overlap(const Bounds& box, const Bounds& window) {
+    const Bounds r{std::max(box.xMin, window.xMin), std::max(box.yMin, window.yMin),
+                   std::min(box.xMax, window.xMax), std::min(box.yMax, window.yMax)};
+    const bool acrossX = box.width() > 0 ? r.xMin < r.xMax : r.xMin <= r.xMax;
+    const bool acrossY = box.height() > 0 ? r.yMin < r.yMax : r.yMin <= r.yMax;
+    if (!acrossX || !acrossY) return std::nullopt;
+    return r;
+}
+
+// What a group shows in its own coordinates: its children, cut to its clip. Nothing when it
+// shows nothing.
+std::optional<Bounds> shownBounds(const Group& group) {
+    if (group.children().empty()) return std::nullopt;
+    const Bounds children = group.childBounds();
+    return group.clip ? overlap(children, *group.clip) : children;
+}
+
 const TextMetrics* installedMetrics = nullptr;
 
 }  // namespace
@@ -59,7 +78,7 @@ const TextMetrics* installedMetrics = nullptr;
 Bounds DisplayObject::contentBounds() const {
     const Transform t = worldTransform(*this);
     if (kind_ != Kind::Group) return transformed(t, localBox(*this));
-    return transformed(t, static_cast<const Group&>(*this).childBounds());
+    return transformed(t, shownBounds(static_cast<const Group&>(*this)).value_or(Bounds{}));
 }
 
 Point DisplayObject::contentToLocal(Point content) const {
@@ -141,15 +160,36 @@ Bounds Group::childBounds() const {
         Bounds b;
         Transform t{child->x, child->y, child->xScale, child->yScale};
         if (child->kind() == Kind::Group) {
-            const auto& group = static_cast<const Group&>(*child);
-            if (group.children().empty()) continue;
-            b = transformed(t, group.childBounds());
+            const auto shown = shownBounds(static_cast<const Group&>(*child));
+            if (!shown) continue;
+            b = transformed(t, *shown);
         } else {
             b = transformed(t, localBox(*child));
         }
         unite(all, b);
     }
     return all.value_or(Bounds{});
+}
+
+std::optional<Bounds> visibleBounds(const DisplayObject& object) {
+    std::optional<Bounds> visible = object.contentBounds();
+    for (const Group* g = object.parent(); g && visible; g = g->parent())
+        if (g->clip) visible = overlap(*visible, transformed(worldTransform(*g), *g->clip));
+    return visible;
+}
+
+bool shownWhole(const DisplayObject& object) {
+    if (object.removed() || object.effectiveAlpha() <= 0) return false;
+    // Positions that scrolling computed may miss a window's edge by a rounding error.
+    constexpr double kSlack = 1e-6;
+    const Bounds b = object.contentBounds();
+    for (const Group* g = object.parent(); g; g = g->parent()) {
+        if (!g->clip) continue;
+        const Bounds w = transformed(worldTransform(*g), *g->clip);
+        if (b.xMin < w.xMin - kSlack || b.yMin < w.yMin - kSlack || b.xMax > w.xMax + kSlack || b.yMax > w.yMax + kSlack)
+            return false;
+    }
+    return true;
 }
 
 std::shared_ptr<Rect> Rect::make(double width, double height) {

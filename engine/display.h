@@ -8,6 +8,8 @@
 //   request callbacks, download listeners, alert choices. Never keep a raw pointer or `this`.
 // - removeSelf() is the one way to take an object off screen for good; its timers and tweens
 //   stop with it. Hiding (visible = false) keeps everything alive.
+// - A group with a clip shows and takes touches only inside its window. Platforms draw a native
+//   field only while shownWhole() holds: a native input cannot be cut in half.
 #pragma once
 
 #include "geometry.h"
@@ -89,6 +91,12 @@ public:
     const std::vector<TouchListener>& touchListeners() const { return touchListeners_; }
     void addWheelListener(WheelListener listener) { wheelListeners_.push_back(std::move(listener)); }
     const std::vector<WheelListener>& wheelListeners() const { return wheelListeners_; }
+    // Sees every phase of each touch held by something inside this object, before the holder
+    // does (Began right after the holder took it). Returning true takes the touch over: the
+    // holder gets TouchPhase::Cancelled, and the later phases go to this object's own touch
+    // listeners. A scrolling view uses it to let a child have a tap but not a drag.
+    void setTouchInterceptor(TouchListener interceptor) { touchInterceptor_ = std::move(interceptor); }
+    const TouchListener& touchInterceptor() const { return touchInterceptor_; }
 
 protected:
     explicit DisplayObject(Kind kind) : kind_(kind) {}
@@ -102,6 +110,7 @@ private:
     bool removed_ = false;
     std::vector<TouchListener> touchListeners_;
     std::vector<WheelListener> wheelListeners_;
+    TouchListener touchInterceptor_;
 };
 
 // weak(obj) gives the handle to keep in callbacks: `[row = weak(row)] { if (auto r = row.lock()) ... }`.
@@ -125,8 +134,12 @@ public:
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
     size_t numChildren() const { return children_.size(); }
     // The bounds enclosing all visible descendants, in this group's coordinates (height of a
-    // group in layout terms: yMax - yMin).
+    // group in layout terms: yMax - yMin); a clipped descendant counts only inside its clip.
     Bounds childBounds() const;
+
+    // The window, in this group's own coordinates, outside which nothing of the group is drawn
+    // or touched; nothing: no clipping.
+    std::optional<Bounds> clip;
 
 private:
     friend class DisplayObject;
@@ -232,6 +245,13 @@ private:
     std::filesystem::path file_;
     Size natural_;
 };
+
+// The part of the object's box that no clipping ancestor cuts off, in content coordinates;
+// nothing when they cut off all of it.
+std::optional<Bounds> visibleBounds(const DisplayObject& object);
+// True when the object is in the tree and not hidden, and no clipping ancestor cuts off any
+// part of it: what a native input, which cannot be drawn in part, needs in order to be shown.
+bool shownWhole(const DisplayObject& object);
 
 // Natural size of a PNG or JPEG file from its header, or nothing.
 std::optional<Size> pictureSize(const std::filesystem::path& file);

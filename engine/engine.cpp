@@ -12,7 +12,9 @@ void collectHits(const std::shared_ptr<DisplayObject>& object, Point p, double a
     if (!object->visible) return;
     alpha *= object->alpha;
     if (object->kind() == Kind::Group) {
-        const auto children = static_cast<const Group&>(*object).children();
+        const auto& group = static_cast<const Group&>(*object);
+        if (group.clip && !group.clip->contains(group.contentToLocal(p))) return;
+        const auto children = group.children();
         const size_t before = hits.size();
         for (auto it = children.rbegin(); it != children.rend(); ++it) collectHits(*it, p, alpha, hits);
         if (hits.size() > before) hits.push_back(object);
@@ -21,6 +23,14 @@ void collectHits(const std::shared_ptr<DisplayObject>& object, Point p, double a
     // Native fields and maps take their touches themselves, above the canvas.
     if (object->kind() == Kind::TextField || object->kind() == Kind::MapView) return;
     if ((alpha > 0 || object->hitTestable) && object->contentBounds().contains(p)) hits.push_back(object);
+}
+
+// The objects inside the holder that intercept its touches, innermost first.
+std::vector<Weak<DisplayObject>> interceptorsAbove(const DisplayObject& holder) {
+    std::vector<Weak<DisplayObject>> found;
+    for (Group* g = holder.parent(); g; g = g->parent())
+        if (g->touchInterceptor()) found.emplace_back(std::static_pointer_cast<DisplayObject>(g->shared_from_this()));
+    return found;
 }
 
 }  // namespace
@@ -57,31 +67,75 @@ std::optional<double> Engine::nextFrameDue() const {
 
 void Engine::touch(TouchEvent event) {
     if (scenes_.busy()) {
-        focus_.clear();
+        touches_.clear();
         return;
     }
     dispatch([&] { deliverTouch(event); });
 }
 
 void Engine::deliverTouch(TouchEvent event) {
-    const bool last = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
-    if (event.phase != TouchPhase::Began) {
-        auto focused = focus_.count(event.id) ? focus_[event.id].lock() : nullptr;
-        if (last) focus_.erase(event.id);
-        if (focused) {
-            offer(*focused, event);
-            return;
-        }
+    if (event.phase == TouchPhase::Began) {
+        touches_.erase(event.id);
+        beginTouch(event);
+        return;
     }
+    const auto it = touches_.find(event.id);
+    if (it == touches_.end()) {
+        // Nothing took this touch when it began; whatever is under the finger now may.
+        offerToHits(event);
+        return;
+    }
+    // A listener may start or end touches; work on this touch's own copy.
+    TouchRoute route = it->second;
+    const bool last = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
+    if (last) touches_.erase(event.id);
+    const bool taken = intercept(route, event);
+    if (!last) touches_[event.id] = route;
+    if (taken) return;
+    // A touch whose holder is gone goes to no one: what lies beneath never saw it begin.
+    if (auto holder = route.holder.lock()) offer(*holder, event);
+}
+
+void Engine::beginTouch(const TouchEvent& event) {
+    auto route = offerToHits(event);
+    if (!route) return;
+    intercept(*route, event);
+    touches_[event.id] = *route;
+}
+
+std::optional<Engine::TouchRoute> Engine::offerToHits(const TouchEvent& event) {
     std::vector<std::shared_ptr<DisplayObject>> hits;
     collectHits(stage_, {event.x, event.y}, 1, hits);
     for (const auto& object : hits) {
-        if (object->removed()) continue;
-        if (offer(*object, event)) {
-            if (event.phase == TouchPhase::Began) focus_[event.id] = Weak<DisplayObject>(object);
-            return;
-        }
+        if (object->removed() || object->touchListeners().empty()) continue;
+        // Found before the offer: a holder that removes itself has no parents left after it.
+        auto interceptors = interceptorsAbove(*object);
+        if (offer(*object, event)) return TouchRoute{Weak<DisplayObject>(object), std::move(interceptors)};
     }
+    return std::nullopt;
+}
+
+bool Engine::intercept(TouchRoute& route, const TouchEvent& event) {
+    for (size_t i = 0; i < route.interceptors.size(); ++i) {
+        auto interceptor = route.interceptors[i].lock();
+        if (!interceptor) continue;
+        TouchEvent seen = event;
+        seen.target = interceptor.get();
+        // The interceptor may remove itself; keep its listener alive for the call.
+        const TouchListener listener = interceptor->touchInterceptor();
+        if (!listener || !listener(seen)) continue;
+        auto holder = route.holder.lock();
+        // The interceptors inside the one that took over are no longer above the holder.
+        route.holder = route.interceptors[i];
+        route.interceptors.erase(route.interceptors.begin(), route.interceptors.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (holder) {
+            TouchEvent cancel = event;
+            cancel.phase = TouchPhase::Cancelled;
+            offer(*holder, cancel);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool Engine::wheel(WheelEvent event) {

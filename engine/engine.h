@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -65,7 +66,19 @@ public:
     void setUnhandledErrorHandler(std::function<void(const std::string&)> handler) { errorHandler_ = std::move(handler); }
 
 private:
+    // Who gets a touch's later phases: the object that took "began", and the interceptors
+    // that may still take it over, innermost first.
+    struct TouchRoute {
+        Weak<DisplayObject> holder;
+        std::vector<Weak<DisplayObject>> interceptors;
+    };
+
     void deliverTouch(TouchEvent event);
+    void beginTouch(const TouchEvent& event);
+    // The route of the object that takes the touch, if one does.
+    std::optional<TouchRoute> offerToHits(const TouchEvent& event);
+    // Offers the phase to the route's interceptors; true when one took the touch over.
+    bool intercept(TouchRoute& route, const TouchEvent& event);
     bool offer(DisplayObject& object, TouchEvent event);
     void reportError(const std::string& message);
 
@@ -78,7 +91,7 @@ private:
     SceneManager scenes_;
     Timers timers_;
     Tweens tweens_;
-    std::map<int, Weak<DisplayObject>> focus_;
+    std::map<int, TouchRoute> touches_;
     std::function<bool(const KeyEvent&)> keyHandler_;
     std::function<void(SystemEvent)> systemHandler_;
     std::function<void(const std::string&)> errorHandler_;

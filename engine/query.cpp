@@ -19,9 +19,13 @@ void walkTopmostFirst(const Group& group, F&& visit) {
 
 bool isShown(const DisplayObject& object, Size content) {
     if (object.removed() || object.effectiveAlpha() <= 0) return false;
-    const Bounds b = object.contentBounds();
+    const auto visible = visibleBounds(object);
+    if (!visible) return false;
+    const Bounds& b = *visible;
     return b.xMax >= 0 && b.yMax >= 0 && b.xMin <= content.width && b.yMin <= content.height;
 }
+
+bool isFieldShown(const TextField& field, Size content) { return isShown(field, content) && shownWhole(field); }
 
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content) {
     std::vector<std::shared_ptr<Text>> found;
@@ -47,7 +51,7 @@ std::vector<std::shared_ptr<Image>> findShownImages(const Group& root, std::stri
 std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content) {
     std::vector<std::shared_ptr<TextField>> fields;
     collectTextFields(root, fields);
-    std::erase_if(fields, [&](const auto& f) { return !isShown(*f, content); });
+    std::erase_if(fields, [&](const auto& f) { return !isFieldShown(*f, content); });
     std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
         const Bounds ba = a->contentBounds(), bb = b->contentBounds();
         if (ba.yMin != bb.yMin) return ba.yMin < bb.yMin;

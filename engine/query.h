@@ -12,8 +12,12 @@
 namespace engine {
 
 // True when the object and all its ancestors are visible, its effective alpha is above 0, it is
-// still in the tree, and its bounds meet the content area.
+// still in the tree, and the part of it that no clipping group cuts off meets the content area.
 bool isShown(const DisplayObject& object, Size content);
+
+// What a native field needs for its input to be drawn: isShown, and no clipping group cuts
+// any of it off (a native input cannot be drawn in part).
+bool isFieldShown(const TextField& field, Size content);
 
 // Shown texts whose whole text equals `text`, topmost first.
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content);
@@ -22,7 +26,7 @@ std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string
 // "arrow_left.png"), topmost first.
 std::vector<std::shared_ptr<Image>> findShownImages(const Group& root, std::string_view name, Size content);
 
-// Shown native fields in screen order: top to bottom, then left to right.
+// Native fields shown as isFieldShown says, in screen order: top to bottom, then left to right.
 std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content);
 
 }  // namespace engine

@@ -51,6 +51,8 @@ private:
 };
 
 using SceneFactory = std::function<std::unique_ptr<Scene>()>;
+// Told of every change as it begins: the scene entered and the options it was asked with.
+using SceneChangeObserver = std::function<void(const std::string& name, const SceneOptions& options)>;
 
 class SceneManager {
 public:
@@ -60,6 +62,8 @@ public:
     bool isRegistered(const std::string& name) const { return factories_.count(name) > 0; }
 
     void gotoScene(const std::string& name, SceneOptions options = {});
+    // One observer (the test kit records the changes); it must not change scenes itself.
+    void setChangeObserver(SceneChangeObserver observer) { observer_ = std::move(observer); }
     // Discards every scene that is not on screen; scenes still leaving in a transition are
     // discarded when it ends.
     void removeHidden();
@@ -97,6 +101,7 @@ private:
     std::optional<Request> pending_;
     std::optional<Transition> transition_;
     bool removeHiddenRequested_ = false;
+    SceneChangeObserver observer_;
 };
 
 }  // namespace engine

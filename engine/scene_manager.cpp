@@ -42,6 +42,7 @@ void SceneManager::begin(Request request, double nowMs) {
         engine_.platform().log("gotoScene: " + request.name + " is already on screen");
         return;
     }
+    if (observer_) observer_(request.name, request.options);
     const std::string from = current_;
     if (Scene* out = find(from)) engine_.dispatch([&] { out->hide(Phase::Will); });
 

@@ -1,7 +1,9 @@
 // Touches: the platform reports each finger's phases in content points; the engine hit-tests
 // from the top of the tree down and offers the touch to each object under the finger (a group
 // after its children) until a listener consumes it. The object that consumed "began" holds the
-// touch's focus: its later phases go to it alone, wherever the finger moves. While a scene
+// touch: its later phases go to it alone, wherever the finger moves, and to no one once it is
+// removed. A group with a touch interceptor (a scrolling view) sees every phase of the touches
+// held inside it and may take one over, the holder then getting Cancelled. While a scene
 // transition runs, touches are ignored.
 #pragma once
 
@@ -12,6 +14,9 @@ namespace engine {
 class DisplayObject;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// How far a finger may move, in content points, for its release to count as a tap.
+inline constexpr double kTapSlop = 10;
 
 struct TouchEvent {
     TouchPhase phase = TouchPhase::Began;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace orvani {
@@ -68,6 +70,74 @@ std::optional<std::string> readRow(sqlite3* db, engine::Platform& platform, cons
     }
 }
 
+// How a file opened: usable, damaged beyond use (it goes aside), or out of reach for now (held
+// locked by another process, say), which is no reason to give up what it holds.
+enum class Opened { Usable, Damaged, Unavailable };
+
+bool isDamage(int code, const std::filesystem::path& path) {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return true;
+    // Something is where the file belongs, and SQLite cannot open it (a folder, say).
+    case SQLITE_CANTOPEN: return std::filesystem::exists(path);
+    default: return false;
+    }
+}
+
+// Opens the file and reads it through once (quick_check), so that a truncated or overwritten
+// file shows itself now rather than as failing reads later.
+Opened open(const std::filesystem::path& path, sqlite3*& db, std::string& why) {
+    db = nullptr;
+    int code = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code == SQLITE_OK) {
+        Statement check(db, "PRAGMA quick_check");
+        code = check.step();
+        if (code == SQLITE_ROW) {
+            const std::string verdict = check.text(0).value_or("");
+            if (verdict == "ok") return Opened::Usable;
+            why = verdict;
+            code = SQLITE_CORRUPT;
+        } else {
+            why = check.error();
+            code = sqlite3_errcode(db);
+        }
+    } else {
+        why = db ? sqlite3_errmsg(db) : "out of memory";
+    }
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return isDamage(code, path) ? Opened::Damaged : Opened::Unavailable;
+}
+
+// Local date and time as 20261223-193000.
+std::string timeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves the file, and the journal that belongs to it, to a name of its own with the date, where
+// nothing reads it again but someone looking into the failure can.
+bool moveAside(engine::Platform& platform, const std::filesystem::path& path) {
+    const std::string stem = path.string() + ".damaged-" + timeStamp();
+    std::string aside = stem;
+    for (int n = 2; std::filesystem::exists(aside); ++n) aside = stem + "-" + std::to_string(n);
+    if (const std::string error = platform.renameFile(path, aside); !error.empty()) {
+        platform.log("DB could not move the damaged file aside: " + error);
+        return false;
+    }
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        const std::filesystem::path file = path.string() + companion;
+        if (std::filesystem::exists(file)) platform.renameFile(file, aside + companion);
+    }
+    platform.log("DB moved the damaged file aside as " + std::filesystem::path(aside).filename().string() +
+                 "; a fresh store takes its place");
+    return true;
+}
+
 void deleteRow(sqlite3* db, engine::Platform& platform, const std::string& key) {
     if (!db) return;
     Statement statement(db, "DELETE FROM data WHERE key = ?");
@@ -86,14 +156,17 @@ Db::~Db() {
 void Db::connect() {
     platform_.log("DB Connect..");
     if (db_) return;
-    const std::string path = platform_.pathFor(kFileName, engine::Folder::Documents).string();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        platform_.log(std::string("DB open failed: ") + (db ? sqlite3_errmsg(db) : "out of memory"));
-        sqlite3_close_v2(db);
+    const std::filesystem::path path = platform_.pathFor(kFileName, engine::Folder::Documents);
+    std::string why;
+    Opened opened = open(path, db_, why);
+    if (opened == Opened::Damaged) {
+        platform_.log("DB file damaged: " + why);
+        if (moveAside(platform_, path)) opened = open(path, db_, why);
+    }
+    if (opened != Opened::Usable) {
+        platform_.log("DB open failed: " + why);
         return;
     }
-    db_ = db;
     // A deleted row (an old PIN moved out, say) is overwritten instead of lingering in free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
     // One transaction for the whole schema: a first launch syncs the file once, not per table.

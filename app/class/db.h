@@ -3,7 +3,10 @@
 // storage, and a row left in the file by an earlier version is moved there on first read.
 //
 // Store errors never reach the agent: a failed write keeps the old value, a failed read counts
-// as an absent key. Every statement binds its values; none is built from text.
+// as an absent key. A file that cannot be opened or fails SQLite's own check at launch is moved
+// aside as "data.sqlite.damaged-YYYYMMDD-HHMMSS" and a fresh one takes its place, so the launch
+// goes on as a first launch instead of failing at every later one. Every statement binds its
+// values; none is built from text.
 #pragma once
 
 #include "engine/platform.h"
@@ -22,7 +25,8 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    // Opens (creating when missing) the file and its tables. Called once, at launch.
+    // Opens (creating when missing, replacing when damaged) the file and its tables. Called
+    // once, at launch.
     void connect();
     void SET_DATA(const std::string& key, const std::string& value);
     std::optional<std::string> GET_DATA(const std::string& key);

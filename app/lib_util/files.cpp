@@ -23,6 +23,10 @@ bool fileExists(const engine::Platform& platform, const std::string& name, std::
     return in.good() && !std::filesystem::is_directory(path);
 }
 
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 void clearPhotoCache(engine::Platform& platform) {
     if (!fileExists(platform, kPhotoSelectionFile, engine::Folder::Caches)) return;
     const std::string error = platform.removeFile(platform.pathFor(kPhotoSelectionFile, engine::Folder::Caches));

@@ -20,6 +20,11 @@ void deleteAllFile(engine::Platform& platform);
 bool fileExists(const engine::Platform& platform, const std::string& name,
                 std::optional<engine::Folder> folder = std::nullopt);
 
+// True for a name that stays inside the folder it is looked up in: not empty, not "." or "..",
+// without a folder separator. Names that come from the service are checked with it before any
+// file is written under them.
+bool isPlainFileName(const std::string& name);
+
 // Removes the photo-selection file when it is there, so that its presence after the picker
 // closes means a photo was chosen. Called just before the picker opens.
 void clearPhotoCache(engine::Platform& platform);

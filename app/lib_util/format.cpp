@@ -80,7 +80,7 @@ std::string format_num(double amount, int decimals, std::string_view prefix, std
 
 void print_r(engine::Platform& platform, const engine::Json& value) {
     // Masked here rather than by each caller, so that no dump can let a PIN, an OTP or a token
-    // through.
+    // through; the masked copy is also no deeper than the replies, which bounds dump's recursion.
     const engine::Json shown = masked(value);
     if (!shown.is_structured()) {
         platform.log(scalar(shown));

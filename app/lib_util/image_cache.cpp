@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char* kDefaultPicture = "assets/avatar-sample.jpg";
 
-// Names come from the service; one with a folder in it would be written outside the caches
-// folder, so it is not used at all.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 std::shared_ptr<engine::Image> show(engine::Platform& platform, engine::Group& group, const std::filesystem::path& file,
                                     double x, double y, double width, double height) {
     auto picture = engine::Image::load(file);

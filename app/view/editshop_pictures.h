@@ -20,13 +20,17 @@ struct PictureFlow {
     std::string shopid;
     // The local upload name of this visit (made with uploadStamp at the form's build).
     std::string localName;
-    // The name the service stored the picture under, after a "0000" reply.
+    // The name the service stored the picture under, after a "0000" reply while the screen is
+    // still there; a name that is no plain file name is refused with an alert instead.
     std::function<void(const std::string& imagename)> uploaded;
 };
 
-// The shop picture. `slot` is the group at the top of the form that holds the circular picture:
-// once a picture is chosen its content is replaced by the chosen photo (fitted to 100 × 100,
-// masked round, fading in), which reacts to a touch by starting this flow again.
+// The shop picture. `slot` is the group at the top of the form that holds the circular picture
+// and carries its 75 % scale: once a picture is chosen its content is replaced by the chosen
+// photo (centred on the slot's origin, fitted to 100 × 100, masked round, fading in, so that it
+// shows at the avatar's size), which takes the touches on it and starts this flow again. A
+// picture chosen again overtakes an upload still on its way: only the later name reaches
+// `uploaded`.
 void pickShopPicture(App& app, const engine::Weak<engine::Group>& slot, PictureFlow flow);
 void attachIdCard(App& app, PictureFlow flow);
 

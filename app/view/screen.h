@@ -22,10 +22,13 @@ public:
         if (phase != engine::Phase::Will || !content_) return;
         content_->removeSelf();
         content_.reset();
+        left();
     }
 
 protected:
     virtual void build(const engine::Json& params) = 0;
+    // After the content has gone: ends what the visit started outside the display tree.
+    virtual void left() {}
 
     engine::Group& content() const { return *content_; }
     // A rectangle over the whole content area, at the bottom of the content.

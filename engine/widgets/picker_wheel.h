@@ -1,6 +1,8 @@
 // A one-column picker wheel: rows of text that turn under a selection band in the middle of
-// the wheel. Dragging turns it with momentum, the mouse wheel turns it a row at a time, and it
-// always comes to rest with a row centred in the band: that row is the selected one.
+// the wheel. Dragging turns it with momentum, a tap on a row turns it to that row, the mouse
+// wheel turns it a row per notch (a touchpad's small steps a row per row height), and it always
+// comes to rest with a row centred in the band: that row is the selected one. Rows beyond the
+// wheel's window are clipped; a start row past the end selects the last row.
 //
 // Dos and don'ts:
 // - Keep the PickerWheel handle, not its group; the handle does nothing once the wheel is gone.

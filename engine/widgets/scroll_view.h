@@ -6,8 +6,10 @@
 // to the content, on the engine's clock; the mouse wheel does the same. A touch that begins on
 // a child with its own listener (a button, a chooser box) goes to that child as long as the
 // finger stays within kTapSlop; once it moves further the view takes the touch over and the
-// child gets TouchPhase::Cancelled. What lies outside the view's window is neither drawn nor
-// touchable, and native fields inside it are hidden while they are not wholly in the window.
+// child gets TouchPhase::Cancelled. A touch that stops a glide is no tap: a child under it gets
+// Cancelled right after Began. What lies outside the view's window is neither drawn nor
+// touchable, and native fields inside it are hidden while they are not wholly in the window
+// (the test kit does not list them either: scroll a field into view before typing into it).
 //
 // Dos and don'ts:
 // - Keep the ScrollView handle, not its groups; the handle does nothing once the view is gone.

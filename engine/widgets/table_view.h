@@ -8,11 +8,10 @@
 // Dragging scrolls the rows, clamped to the content, with a short deceleration after a quick
 // release, on the engine's clock. A release that moved less than kTapSlop points is a tap and
 // reaches onRowTouch with TouchPhase::Ended; a drag never does. The view takes every touch that
-// begins inside it.
+// begins inside it. The mouse wheel scrolls it with the same bounds and deceleration.
 //
-// The engine has no clipping: rows outside the view are never made, but a row partly in view
-// is drawn whole and sticks out over the view's edge. Screens put what borders the view above
-// it in the stacking order.
+// The view clips its rows: a row partly in view shows only its part inside the view and takes
+// touches only there.
 //
 // Dos and don'ts:
 // - Build a row's objects only in onRowRender, into the group it is given, positioned from the
@@ -34,9 +33,6 @@
 #include <optional>
 
 namespace engine {
-
-// How far a finger may move, in content points, for its release to count as a tap.
-inline constexpr double kTapSlop = 10;
 
 struct TableRowSpec {
     double height = 45;

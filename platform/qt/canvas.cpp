@@ -89,6 +89,7 @@ ScreenParts Canvas::parts() {
     ScreenParts parts;
     parts.stage = &engine_.stage();
     parts.content = engine_.content();
+    parts.tiles = &platform_.mapTiles();
     parts.overlays = platform_.overlays();
     parts.statusBarHeight = platform_.device().statusBarHeight;
     parts.clock = fixedClock_.isEmpty() ? QTime::currentTime().toString("HH:mm") : fixedClock_;
@@ -112,6 +113,7 @@ void Canvas::paintEvent(QPaintEvent*) {
     ScreenParts screen;
     screen.stage = &engine_.stage();
     screen.content = engine_.content();
+    screen.tiles = &platform_.mapTiles();
     paintContent(p, screen, letterbox(), pictures_);
     if (afterPaint_) afterPaint_();
 }

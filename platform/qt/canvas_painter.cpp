@@ -1,10 +1,12 @@
 #include "canvas_painter.h"
 
+#include "map_painter.h"
 #include "text_layout.h"
 
 #include <QPainterPath>
 
 #include <cmath>
+#include <optional>
 
 namespace qtplatform {
 
@@ -116,39 +118,62 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
+// How far past its box an object may draw: a rectangle's outline, a glyph's overhang.
+constexpr double kOverhang = 4;
+
+// `clip` is the window, in device pixels, that the clipping groups around the object leave
+// open; nothing when there is none.
 void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransform& parent, double alpha,
-                 PictureCache& pictures) {
+                 const std::optional<QRectF>& clip, PictureCache& pictures, MapTiles* tiles) {
     if (!object.visible || object.alpha <= 0) return;
     alpha *= object.alpha;
     const QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
     switch (object.kind()) {
-        case engine::Kind::Group:
-            for (const auto& child : static_cast<const engine::Group&>(object).children())
-                paintObject(p, *child, own, alpha, pictures);
+        case engine::Kind::Group: {
+            const auto& group = static_cast<const engine::Group&>(object);
+            std::optional<QRectF> window = clip;
+            if (group.clip) {
+                const engine::Bounds& c = *group.clip;
+                const QRectF ownWindow = own.mapRect(QRectF(c.xMin, c.yMin, c.width(), c.height()));
+                window = clip ? clip->intersected(ownWindow) : ownWindow;
+                if (window->isEmpty()) return;
+                p.save();
+                p.resetTransform();
+                p.setClipRect(*window);
+            }
+            for (const auto& child : group.children()) paintObject(p, *child, own, alpha, window, pictures, tiles);
+            if (group.clip) p.restore();
             return;
-        case engine::Kind::TextField:
-        case engine::Kind::MapView: return;
+        }
+        case engine::Kind::TextField: return;
+        case engine::Kind::MapView:
         case engine::Kind::Rect:
         case engine::Kind::Text:
         case engine::Kind::Image: break;
     }
+    // Scrolled lists and wheels hold many objects outside their window; skip them unpainted.
+    if (clip && !own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang)).intersects(*clip))
+        return;
     p.setTransform(own);
     p.setOpacity(alpha);
     switch (object.kind()) {
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
         case engine::Kind::Image: paintImage(p, static_cast<const engine::Image&>(object), pictures); break;
+        case engine::Kind::MapView:
+            paintMap(p, static_cast<const engine::MapView&>(object), localBox(object), tiles, pictures);
+            break;
         default: break;
     }
 }
 
 }  // namespace
 
-void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures) {
+void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintObject(painter, root, painter.transform(), 1, pictures);
+    paintObject(painter, root, painter.transform(), 1, std::nullopt, pictures, tiles);
     painter.restore();
 }
 

@@ -1,8 +1,10 @@
 // Paints the display tree with QPainter. The painter comes with the content → device
 // transform (the letterbox); each object adds its own position and scale, as the engine's
-// contentBounds() does. Native fields are not painted here: they are widgets.
+// contentBounds() does. Native fields are not painted here: they are widgets. Map views are
+// painted with the tiles at hand (map_painter.h).
 #pragma once
 
+#include "map_tiles.h"
 #include "picture_cache.h"
 
 #include "engine/display.h"
@@ -11,6 +13,6 @@
 
 namespace qtplatform {
 
-void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures);
+void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles = nullptr);
 
 }  // namespace qtplatform

@@ -44,6 +44,15 @@ bool splashShown(engine::Engine& engine) {
     return engine.scenes().currentName() == "view.splash" && splash && containsImage(splash->view());
 }
 
+// A tour reports positions itself: the system's own would make it play differently from one
+// machine to the next.
+qtplatform::PositionSource positionSource(const qtplatform::Options& options) {
+    using Kind = qtplatform::PositionSource::Kind;
+    if (options.position) return {Kind::Fixed, *options.position, {}};
+    if (options.nmea) return {Kind::Nmea, {}, *options.nmea};
+    return {options.script ? Kind::None : Kind::System, {}, {}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,14 +60,14 @@ int main(int argc, char** argv) {
     const StartupProbe startup;
     const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr,
-                     "orvani-agent: %s\n"
-                     "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--script FILE --shots DIR]\n"
-                     "                    [--bench-first-frame]\n",
-                     parsed.error.c_str());
+        std::fprintf(stderr, "orvani-agent: %s\n%s", parsed.error.c_str(), kUsage);
         return 2;
     }
     const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
 
     std::optional<ParsedTour> script;
     if (options.script) {
@@ -84,6 +93,7 @@ int main(int argc, char** argv) {
     engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
     EngineDriver driver(engine);
     platform.setDriver(driver);
+    platform.setPositionSource(positionSource(options));
     PhoneWindow window(driver, platform, options.offscreen);
     platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
     driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
@@ -108,6 +118,7 @@ int main(int argc, char** argv) {
         // Screenshots that do not change with the time of day.
         window.canvas().setFixedClock(QStringLiteral("12:00"));
         tour = std::make_unique<Tour>(std::move(*script), options.shots, driver, platform, window);
+        tour->setFolder(options.script->parent_path().empty() ? "." : options.script->parent_path());
         tour->start();
     }
 

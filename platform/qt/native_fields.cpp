@@ -149,7 +149,7 @@ void NativeFields::update(Entry& entry, const engine::TextField& field, engine::
         applyTextBox(*box, field);
     if (field.text() != entry.knownText) setWidgetText(entry, field.text());
 
-    const bool shown = engine::isShown(field, content) && !geometry.isEmpty();
+    const bool shown = engine::isFieldShown(field, content) && !geometry.isEmpty();
     // Hiding the focused widget would hand the focus to the next field, which would then
     // report editing the agent never began.
     if (!shown && widget.hasFocus()) widget.clearFocus();

@@ -1,8 +1,15 @@
 #include "options.h"
 
+#include "coordinates.h"
+
 #include <charconv>
+#include <fstream>
 
 namespace qtplatform {
+
+const char* const kUsage =
+    "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--position LAT,LON | --nmea FILE]\n"
+    "                    [--script FILE --shots DIR] [--bench-first-frame] [--help]\n";
 
 namespace {
 
@@ -17,27 +24,51 @@ bool parseSize(const std::string& text, int& width, int& height) {
            height > 0;
 }
 
+std::optional<engine::GeoPoint> parsePosition(const std::string& text) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    return parseGeoPoint(text.substr(0, comma), text.substr(comma + 1));
+}
+
+bool readableFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) && std::ifstream(file, std::ios::binary).good();
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     Options& o = parsed.options;
     o.package = ORVANI_PACKAGE_DIR;
+    auto fail = [&parsed](std::string why) {
+        parsed.error = std::move(why);
+        return parsed;
+    };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (a == "--offscreen") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--bench-first-frame") {
             o.benchFirstFrame = true;
-        } else if ((a == "--device" || a == "--package" || a == "--script" || a == "--shots") && !hasValue) {
-            parsed.error = a + " needs a value";
-            return parsed;
+        } else if ((a == "--device" || a == "--package" || a == "--script" || a == "--shots" || a == "--position" ||
+                    a == "--nmea") &&
+                   !hasValue) {
+            return fail(a + " needs a value");
         } else if (a == "--device") {
-            if (!parseSize(arguments[++i], o.pixelWidth, o.pixelHeight)) {
-                parsed.error = "--device wants WIDTHxHEIGHT in pixels, e.g. 1080x1920";
-                return parsed;
-            }
+            if (!parseSize(arguments[++i], o.pixelWidth, o.pixelHeight))
+                return fail("--device wants WIDTHxHEIGHT in pixels, e.g. 1080x1920");
+        } else if (a == "--position") {
+            o.position = parsePosition(arguments[++i]);
+            if (!o.position)
+                return fail("--position wants LATITUDE,LONGITUDE in decimal degrees (latitude within ±90, "
+                            "longitude within ±180), e.g. 13.7563,100.5018");
+        } else if (a == "--nmea") {
+            o.nmea = arguments[++i];
+            if (!readableFile(*o.nmea)) return fail("--nmea: cannot read the NMEA log " + o.nmea->string());
         } else if (a == "--package") {
             o.package = arguments[++i];
         } else if (a == "--script") {
@@ -45,10 +76,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (a == "--shots") {
             o.shots = arguments[++i];
         } else {
-            parsed.error = "unknown argument " + a;
-            return parsed;
+            return fail("unknown argument " + a);
         }
     }
+    if (o.position && o.nmea) return fail("--position and --nmea are two sources of position: give one");
     return parsed;
 }
 

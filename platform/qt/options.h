@@ -2,11 +2,18 @@
 //   --device WxH      the phone screen emulated, in pixels (default 1080x1920)
 //   --package DIR     the folder of the app's read-only files (default: the source tree)
 //   --offscreen       render without a display
+//   --position LAT,LON  a fixed position in decimal degrees, reported as a phone with a fix would
+//   --nmea FILE       replay a recorded NMEA log as the phone's positions
+//                     (neither: the system's own positioning, except under a tour, which
+//                     reports positions itself)
 //   --script FILE     run a tour (see tour.h) ...
 //   --shots DIR       ... writing its screenshots into DIR
 //   --bench-first-frame  print the start-up times once the splash screen is painted, then end
 //                     (bench/startup)
+//   --help            print the usage and end
 #pragma once
+
+#include "engine/map_view.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,9 +27,12 @@ struct Options {
     int pixelHeight = 1920;
     std::filesystem::path package;
     bool offscreen = false;
+    std::optional<engine::GeoPoint> position;
+    std::optional<std::filesystem::path> nmea;
     std::optional<std::filesystem::path> script;
     std::filesystem::path shots = "shots";
     bool benchFirstFrame = false;
+    bool help = false;
 };
 
 struct ParsedOptions {
@@ -31,5 +41,7 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
 
 }  // namespace qtplatform

@@ -11,7 +11,17 @@
 namespace qtplatform {
 
 QtPlatform::QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders)
-    : folders_(std::move(folders)), keychain_(QStringLiteral("orvani-agent")) {
+    : folders_(std::move(folders)),
+      keychain_(QStringLiteral("orvani-agent")),
+      positioning_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
+                   [this](std::string_view line) { log(line); }),
+      photos_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
+              [this](std::string_view line) { log(line); }),
+      tiles_(ORVANI_TILE_URL, folders_.caches / "tiles",
+             [this](const std::string& url, const std::filesystem::path& target,
+                    std::function<void(const engine::DownloadEvent&)> listener) {
+                 if (network_) network_->download(url, target, std::move(listener));
+             }) {
     device_.identifier = deviceIdentifier(folders_.documents.parent_path() / "device-id");
     device_.platformName = "android";
     device_.systemName = "Android";
@@ -34,6 +44,7 @@ void QtPlatform::setDriver(EngineDriver& driver) {
 
 void QtPlatform::setWindow(QWidget* window, std::function<void()> overlaysChanged) {
     alerts().setWindow(window);
+    photos_.setWindow(window);
     overlaysChanged_ = std::move(overlaysChanged);
 }
 
@@ -110,16 +121,19 @@ void QtPlatform::exitApp() {
     });
 }
 
-// This desktop has no positioning yet: it reports nothing, as a phone with positioning off.
-void QtPlatform::startPositionUpdates(std::function<void(const engine::PositionReport&)>) {}
-void QtPlatform::stopPositionUpdates() {}
+void QtPlatform::startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) {
+    positioning_.start(std::move(listener));
+}
 
-void QtPlatform::pickPhoto(engine::Folder, const std::string&, std::function<void(bool)> done) {
-    driver().deliver([done = std::move(done)] { done(false); });
+void QtPlatform::stopPositionUpdates() { positioning_.stop(); }
+
+void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+    photos_.pick(pathFor(fileName, folder), std::move(done));
 }
 
 void QtPlatform::shutDown() {
     sendApplicationExit();
+    positioning_.stop();
     network_.reset();
 }
 

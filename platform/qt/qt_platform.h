@@ -1,15 +1,19 @@
 // The real platform on Qt 6: device facts of the emulated phone, the app's folders, texts
 // measured as the canvas paints them, alerts, the activity indicator and the status bar (drawn
-// by the window), links, HTTPS, downloads and the keychain. A desktop has no push service:
-// the handlers are kept for the tour's `push` command.
+// by the window), links, HTTPS, downloads, the keychain, position reports, the photo library and
+// the map tiles. A desktop has no push service: the handlers are kept for the tour's `push`
+// command.
 #pragma once
 
 #include "alerts.h"
 #include "app_folders.h"
 #include "engine_driver.h"
 #include "keychain.h"
+#include "map_tiles.h"
 #include "network.h"
 #include "overlays.h"
+#include "photo_library.h"
+#include "positioning.h"
 
 #include "engine/platform.h"
 
@@ -26,8 +30,10 @@ public:
 
     // The driver that every completion and alert choice goes through; set before launch.
     void setDriver(EngineDriver& driver);
-    // The window that alerts appear over and that draws the overlays.
+    // The window that alerts and the photo library appear over and that draws the overlays.
     void setWindow(QWidget* window, std::function<void()> overlaysChanged);
+    // Where position reports come from (none until set).
+    void setPositionSource(PositionSource source) { positioning_.setSource(std::move(source)); }
 
     engine::DeviceInfo device() const override { return device_; }
     void log(std::string_view line) override;
@@ -63,6 +69,9 @@ public:
 
     const OverlayState& overlays() const { return overlays_; }
     Alerts& alerts() { return *alerts_; }
+    Positioning& positioning() { return positioning_; }
+    PhotoLibrary& photoLibrary() { return photos_; }
+    MapTiles& mapTiles() { return tiles_; }
     // What the push service would do when a notification arrives (the tour's `push`).
     bool hasNotificationHandler() const { return static_cast<bool>(onNotification_); }
     void deliverNotification(const std::string& message, const std::optional<engine::Json>& data);
@@ -74,6 +83,9 @@ private:
     AppFolders folders_;
     Keychain keychain_;
     std::unique_ptr<Network> network_;
+    Positioning positioning_;
+    PhotoLibrary photos_;
+    MapTiles tiles_;
     std::unique_ptr<Alerts> alerts_;
     EngineDriver* driver_ = nullptr;
     OverlayState overlays_;

@@ -10,7 +10,7 @@ void paintContent(QPainter& p, const ScreenParts& parts, const Letterbox& letter
     p.save();
     p.setClipRect(letterbox.toWindow(engine::Bounds{0, 0, parts.content.width, parts.content.height}));
     p.setTransform(letterbox.transform());
-    if (parts.stage) paintTree(p, *parts.stage, pictures);
+    if (parts.stage) paintTree(p, *parts.stage, pictures, parts.tiles);
     p.restore();
 }
 

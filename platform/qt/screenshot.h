@@ -6,6 +6,7 @@
 
 #include "keyboard_panel.h"
 #include "letterbox.h"
+#include "map_tiles.h"
 #include "overlays.h"
 #include "picture_cache.h"
 
@@ -23,6 +24,7 @@ namespace qtplatform {
 struct ScreenParts {
     const engine::Group* stage = nullptr;
     engine::Size content;
+    MapTiles* tiles = nullptr;
     OverlayState overlays;
     double statusBarHeight = 0;
     QString clock;

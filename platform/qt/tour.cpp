@@ -18,11 +18,6 @@ constexpr int kPollMs = 50;
 // A finger rests this long between touching and lifting.
 constexpr int kTapMs = 80;
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "tour: %s\n", line.c_str());
-    std::fflush(stderr);
-}
-
 std::optional<double> number(const std::string& word) {
     double value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -42,11 +37,17 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 }  // namespace
 
+void say(const std::string& line) {
+    std::fprintf(stderr, "tour: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 std::string checkTourLine(const TourLine& line) {
     const auto& w = line.words;
     const std::string& command = w.front();
     const size_t args = w.size() - 1;
     auto wants = [&](size_t n, const char* usage) { return args == n ? std::string() : std::string("usage: ") + usage; };
+    if (auto device = checkDeviceLine(line)) return *device;
     if (command == "wait") {
         if (args != 1 || !number(w[1]) || *number(w[1]) < 0) return "usage: wait MS";
         return {};
@@ -182,14 +183,15 @@ void Tour::tap(engine::Point at) {
     });
 }
 
-std::optional<std::string> Tour::findField(const std::string& which,
-                                           std::shared_ptr<engine::TextField>& field) const {
+std::optional<std::string> Tour::shownField(const std::string& which,
+                                            std::shared_ptr<engine::TextField>& field) const {
     const auto shown = engine::shownTextFields(engine_.stage(), engine_.content());
     if (const auto index = fieldIndex(which)) {
         if (static_cast<size_t>(*index) > shown.size()) return std::to_string(shown.size()) + " fields are shown";
         field = shown[*index - 1];
     } else {
-        const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& f) { return f->placeholder == which; });
+        const auto it =
+            std::find_if(shown.begin(), shown.end(), [&](const auto& f) { return f->placeholder == which; });
         if (it == shown.end()) return "no field with the placeholder \"" + which + "\" is shown";
         field = *it;
     }
@@ -215,7 +217,7 @@ void Tour::tapNamed(const std::string& kind, const std::string& name) {
         when(
             [this, name, field]() -> std::optional<std::string> {
                 if (auto why = canTouch()) return why;
-                return findField(name, *field);
+                return shownField(name, *field);
             },
             [this, field] {
                 window_.canvas().fields().focusAsAgent(**field);
@@ -241,6 +243,7 @@ void Tour::tapNamed(const std::string& kind, const std::string& name) {
 }
 
 void Tour::run(const TourLine& line) {
+    if (runDevice(line)) return;
     const auto& w = line.words;
     const std::string& command = w[0];
     const engine::Size content = engine_.content();
@@ -270,7 +273,7 @@ void Tour::run(const TourLine& line) {
             [this, which = w[1], field]() -> std::optional<std::string> {
                 // Nothing behind an open alert takes typing.
                 if (!platform_.alerts().open().empty()) return "an alert is open";
-                return findField(which, *field);
+                return shownField(which, *field);
             },
             [this, field, text = w[2]] {
                 window_.canvas().fields().typeAsAgent(**field, text);

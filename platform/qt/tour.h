@@ -19,6 +19,14 @@
 //   push "MESSAGE" [JSON]        a notification, with its additional data
 //   shot NAME                    the screen, at the device's pixel size, into SHOTS/NAME.png,
 //                                and onto the contact sheet SHOTS/index.html
+//   position LAT LON             the phone has a fix there from now on (reported at once to a
+//                                listening app, then every few seconds)
+//   position none                the phone reports no position at all
+//   pick FILE                    the open photo-library pick, or else the next one, chooses FILE
+//   pick cancel                  ... or is cancelled
+//   typeotp "PLACEHOLDER" FILE   type into that field (or #N) the one-time password of the
+//                                last OTP message in FILE, the stand-in's log; shown as its length
+// FILE: relative to the tour's folder; a leading $NAME is that environment variable's value.
 // Steps that need a condition wait for it up to 10 s of real time while the app runs on (the
 // service is real and its replies take time). Each step is printed as it starts; the first
 // step that fails prints why and ends the app with status 1; the end of the script, with 0.
@@ -44,6 +52,9 @@ public:
     Tour(ParsedTour script, std::filesystem::path shots, EngineDriver& driver, QtPlatform& platform,
          PhoneWindow& window);
 
+    // The folder that relative file names in the tour start from.
+    void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+
     void start();
 
 private:
@@ -61,13 +72,17 @@ private:
     void fail(const std::string& why);
     std::optional<std::string> canTouch() const;
     void tap(engine::Point at);
-    // The shown field that `which` names (#N or a placeholder) into `field`, or why there is none.
-    std::optional<std::string> findField(const std::string& which, std::shared_ptr<engine::TextField>& field) const;
+    // Finds the shown field that `which` names ("#N" or a placeholder); why not when none.
+    std::optional<std::string> shownField(const std::string& which, std::shared_ptr<engine::TextField>& field) const;
+    // The commands for the phone's position, photo library and SMS (tour_device.cpp); false
+    // for any other command.
+    bool runDevice(const TourLine& line);
     void tapNamed(const std::string& kind, const std::string& name);
 
     ParsedTour script_;
     std::filesystem::path shots_;
     ContactSheet sheet_;
+    std::filesystem::path folder_ = ".";
     EngineDriver& driver_;
     QtPlatform& platform_;
     PhoneWindow& window_;
@@ -79,7 +94,12 @@ private:
     QElapsedTimer waited_;
 };
 
+// Prints a line of the tour's to standard error, after "tour: ".
+void say(const std::string& line);
+
 // Checks a line's command and arguments before the tour starts: empty when it can run.
 std::string checkTourLine(const TourLine& line);
+// The same for the commands of runDevice; nothing for any other command.
+std::optional<std::string> checkDeviceLine(const TourLine& line);
 
 }  // namespace qtplatform

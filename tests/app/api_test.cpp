@@ -194,6 +194,28 @@ TEST(ApiCallbackContract, EveryOutcomeReachesTheCallbackExactlyOnce) {
     }
 }
 
+// A reply nested `depth` levels deep: the envelope object holding arrays in arrays.
+std::string nestedReply(int depth) {
+    return R"({"returnCode":"0000","returnInfo":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+TEST(ApiCallbackContract, AReplyDeeperThan64LevelsCountsAsNoJson) {
+    struct Case { int depth; bool decoded; };
+    for (const Case k : {Case{2, true}, Case{64, true}, Case{65, false}, Case{50'000, false}}) {
+        Client c;
+        c.platform.reply("memberlogin", ScriptedReply::text(nestedReply(k.depth)));
+        c.platform.setActivityIndicator(true);
+
+        const auto replies = c.call("memberlogin", loginRequest("player-1"));
+
+        ASSERT_EQ(replies.size(), 1u) << k.depth;
+        EXPECT_EQ(replies.front().has_value(), k.decoded) << k.depth;
+        if (k.decoded) EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        EXPECT_EQ(c.platform.activityIndicatorShown(), k.decoded) << k.depth;
+        EXPECT_TRUE(c.platform.alerts().empty()) << k.depth;
+    }
+}
+
 TEST(ApiDebugLog, NoSecretReachesTheLog) {
     Client c;
     c.app.myapp.memberid = 77;
@@ -242,6 +264,26 @@ TEST(ApiDebugLog, MaskedHidesSecretsAtAnyDepth) {
     EXPECT_EQ(orvani::masked(reply), expected);
     EXPECT_EQ(reply, before) << "masked works on a copy";
     EXPECT_EQ(orvani::masked("1234"), "1234") << "only field values are known to be secret";
+}
+
+TEST(ApiDebugLog, MaskedStopsAt64Levels) {
+    // Built by moving, never copying, so that making the value does not recurse 50,000 times.
+    Json deep = {{"password", "1234"}};
+    for (int level = 1; level < 50'000; ++level) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    Json shown = orvani::masked(deep);
+    int depth = 0;
+    const Json* at = &shown;
+    while (at->is_array()) {
+        ++depth;
+        ASSERT_EQ(at->size(), 1u);
+        at = &(*at)[0];
+    }
+    EXPECT_EQ(depth, 64);
+    EXPECT_EQ(*at, "****") << "the part below 64 levels is hidden as a whole";
 }
 
 }  // namespace

@@ -101,3 +101,17 @@ TEST(FormatPrintR, WritesAPlainValueOnOneLine) {
     EXPECT_EQ(platform.logLines()[1], "\"ok\"");
     EXPECT_NE(platform.logLines()[2].find("bad bytes"), std::string::npos) << "text that is no UTF-8 is still shown";
 }
+
+TEST(FormatPrintR, AValueNested50000LevelsDeepIsShownTo64Levels) {
+    engine::Json deep = engine::Json::array();
+    for (int level = 1; level < 50'000; ++level) {
+        engine::Json outer = engine::Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    fake::FakePlatform platform;
+    lib_util::print_r(platform, deep);
+    // One opening and one closing line per level shown, the hidden rest on one line, the blank.
+    ASSERT_EQ(platform.logLines().size(), 63u * 2 + 2 + 1 + 1);
+    EXPECT_EQ(platform.logLines()[64], std::string(4 * 64, ' ') + "[0] => \"****\"");
+}

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,24 +261,126 @@ TEST_F(Store, ThePinNeverReachesTheFileNorTheLog) {
     }
 }
 
-TEST_F(Store, AnUnusableFileGivesAbsentKeysAndDropsWrites) {
+// The files next to the store whose names begin with "data.sqlite.damaged-".
+std::vector<std::filesystem::path> movedAside(const fake::FakePlatform& platform) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(platform.folderPath(engine::Folder::Documents)))
+        if (entry.path().filename().string().starts_with("data.sqlite.damaged-")) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A store file as the app leaves it, holding a few values, closed.
+void writeGoodStore(fake::FakePlatform& platform) {
+    orvani::Db store(platform);
+    store.connect();
+    store.SET_DATA("username", "0812345678");
+    store.SET_DATA("language", "en");
+    store.closeDB();
+}
+
+TEST(StoreRepair, ADamagedFileIsMovedAsideAndTheLaunchGoesOnAsAFirstLaunch) {
     struct Case { const char* name; void (*spoil)(const std::filesystem::path&); };
     const Case cases[] = {
-        {"a folder where the file belongs", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
-        {"a file that is no database", [](const std::filesystem::path& p) { std::ofstream(p) << std::string(4096, 'x'); }},
+        {"truncated", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }},
+        {"random bytes", [](const std::filesystem::path& p) {
+             std::string noise(8192, '\0');
+             unsigned state = 12345;
+             for (char& c : noise) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << noise;
+         }},
+        {"a page overwritten", [](const std::filesystem::path& p) {
+             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(4096);
+             file << std::string(4096, '\x5a');
+         }},
+        {"a folder where the file belongs", [](const std::filesystem::path& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         }},
     };
     for (const Case& c : cases) {
-        fake::FakePlatform spoilt;
-        c.spoil(storeFile(spoilt));
-        orvani::Db store(spoilt);
+        fake::FakePlatform platform;
+        writeGoodStore(platform);
+        const std::filesystem::path file = storeFile(platform);
+        c.spoil(file);
+        std::ofstream(file.string() + "-journal") << "a journal of the damaged file";
+        const std::string damaged = std::filesystem::is_regular_file(file) ? fileBytes(file) : "";
+
+        orvani::Db store(platform);
         store.connect();
-        store.SET_DATA("username", "0812345678");
-        EXPECT_EQ(store.GET_DATA("username"), std::nullopt) << c.name;
-        EXPECT_EQ(store.GET_DATA("language"), std::nullopt) << c.name;
-        store.SHOW_DATA();
+        ASSERT_TRUE(store.isOpen()) << c.name << ":\n" << platform.logText();
+        EXPECT_EQ(store.GET_DATA("username"), std::nullopt) << c.name << ": a first launch";
+        store.SET_DATA("username", "0898765432");
         store.closeDB();
-        EXPECT_FALSE(spoilt.logged("0812345678")) << c.name << ": a failed write logs no value";
+
+        // SQLite itself rolls back and removes a journal it can read; one it cannot goes along.
+        const auto aside = movedAside(platform);
+        ASSERT_GE(aside.size(), 1u) << c.name;
+        ASSERT_LE(aside.size(), 2u) << c.name;
+        EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                                     std::regex(R"(data\.sqlite\.damaged-20[0-9]{6}-[0-9]{6})")))
+            << aside[0];
+        if (aside.size() == 2) EXPECT_EQ(aside[1].string(), aside[0].string() + "-journal") << c.name;
+        if (!damaged.empty()) EXPECT_EQ(fileBytes(aside[0]), damaged) << c.name << ": kept as it was";
+        EXPECT_TRUE(platform.logged("DB moved the damaged file aside as " + aside[0].filename().string() +
+                                    "; a fresh store takes its place"))
+            << c.name << ":\n" << platform.logText();
+        EXPECT_FALSE(platform.logged("0812345678")) << c.name;
+
+        const size_t linesBefore = platform.logLines().size();
+        orvani::Db next(platform);
+        next.connect();
+        EXPECT_EQ(next.GET_DATA("username"), "0898765432") << c.name << ": the next launch uses the fresh store";
+        for (size_t i = linesBefore; i < platform.logLines().size(); ++i)
+            EXPECT_EQ(platform.logLines()[i].find("damaged"), std::string::npos) << c.name << ": " << platform.logLines()[i];
+        EXPECT_EQ(movedAside(platform), aside) << c.name;
     }
+}
+
+TEST(StoreRepair, AZeroByteFileIsAnEmptyStoreAndStaysWhereItIs) {
+    fake::FakePlatform platform;
+    std::ofstream(storeFile(platform)).flush();
+    orvani::Db store(platform);
+    store.connect();
+    ASSERT_TRUE(store.isOpen());
+    store.SET_DATA("language", "en");
+    EXPECT_EQ(store.GET_DATA("language"), "en");
+    EXPECT_TRUE(movedAside(platform).empty());
+    EXPECT_EQ(RawFile(storeFile(platform)).rows("data"), 1);
+}
+
+TEST(StoreRepair, AFileLockedByAnotherProcessIsLeftAsItIs) {
+    fake::FakePlatform platform;
+    writeGoodStore(platform);
+    {
+        RawFile other(storeFile(platform));
+        other.exec("PRAGMA locking_mode = EXCLUSIVE");
+        other.exec("BEGIN EXCLUSIVE");
+        orvani::Db store(platform);
+        store.connect();
+        EXPECT_EQ(store.GET_DATA("username"), std::nullopt) << "a read that fails counts as an absent key";
+        store.SET_DATA("username", "0898765432");
+        EXPECT_TRUE(movedAside(platform).empty()) << "a lock is no damage";
+        other.exec("COMMIT");
+    }
+    orvani::Db next(platform);
+    next.connect();
+    EXPECT_EQ(next.GET_DATA("username"), "0812345678") << "the dropped write left the value as it was";
+}
+
+TEST(StoreRepair, WhenNoStoreCanBeMadeKeysReadAbsentAndWritesAreDropped) {
+    fake::FakePlatform platform;
+    std::filesystem::remove_all(platform.folderPath(engine::Folder::Documents));
+    orvani::Db store(platform);
+    store.connect();
+    EXPECT_FALSE(store.isOpen());
+    store.SET_DATA("username", "0812345678");
+    EXPECT_EQ(store.GET_DATA("username"), std::nullopt);
+    EXPECT_EQ(store.GET_DATA("language"), std::nullopt);
+    store.SHOW_DATA();
+    store.closeDB();
+    EXPECT_FALSE(platform.logged("0812345678")) << "a failed write logs no value";
 }
 
 }  // namespace

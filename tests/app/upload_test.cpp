@@ -120,3 +120,29 @@ TEST_F(Upload, EveryFailureShowsOneAlertAndCallsBackOnce) {
         EXPECT_TRUE(fresh.engine().overlay().children().empty()) << c.name;
     }
 }
+
+TEST_F(Upload, AReplyDeeperThan64LevelsCountsAsNoJson) {
+    struct Case { int depth; bool decoded; };
+    for (const Case c : {Case{64, true}, Case{65, false}, Case{50'000, false}}) {
+        AppHarness fresh;
+        fresh.launch();
+        std::ofstream(fresh.platform().pathFor(kLocalName, engine::Folder::Caches)) << "x";
+        const std::string body = R"({"returnCode":"0000","returnInfo":)" + std::string(c.depth - 1, '[') +
+                                 std::string(c.depth - 1, ']') + "}";
+        fresh.platform().reply("uploadpict", ScriptedReply::text(body));
+        int count = 0;
+        orvani::Reply reply;
+        fresh.app().api->uploadpict({.imageType = "02", .shopid = "5", .filename = kLocalName},
+                                    [&](const orvani::Reply& r) { ++count, reply = r; });
+        fresh.advance(10);
+
+        EXPECT_EQ(count, 1) << c.depth;
+        EXPECT_EQ(reply.has_value(), c.decoded) << c.depth;
+        if (c.decoded) {
+            EXPECT_TRUE(fresh.platform().alerts().empty()) << c.depth;
+            continue;
+        }
+        ASSERT_EQ(fresh.platform().alerts().size(), 1u) << c.depth;
+        EXPECT_EQ(fresh.platform().lastAlert()->message, fresh.app().dict("process_incomplete")) << c.depth;
+    }
+}

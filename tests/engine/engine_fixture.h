@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// "began", "moved", "ended" or "cancelled", for tests that list what a listener heard.
+inline const char* phaseName(engine::TouchPhase phase) {
+    static const char* names[] = {"began", "moved", "ended", "cancelled"};
+    return names[static_cast<int>(phase)];
+}
+
 struct EngineFixture : ::testing::Test {
     fake::FakePlatform platform;
     engine::Engine engine{platform, {320, 480}};

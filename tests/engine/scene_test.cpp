@@ -127,3 +127,23 @@ TEST_F(SceneFixture, GoingToAnUnknownSceneChangesNothing) {
     EXPECT_EQ(scenes().currentName(), "a");
     EXPECT_TRUE(platform.logged("nowhere"));
 }
+
+TEST_F(SceneFixture, TheObserverHearsOfEachChangeThatBeginsWithItsOptions) {
+    std::vector<std::pair<std::string, SceneOptions>> seen;
+    scenes().setChangeObserver([&](const std::string& name, const SceneOptions& options) {
+        seen.emplace_back(name, options);
+    });
+    scenes().gotoScene("a");
+    advance(20);
+    scenes().gotoScene("a", {Effect::SlideLeft, 200});  // already on screen: no change
+    advance(20);
+    scenes().gotoScene("nowhere");
+    scenes().gotoScene("b", {Effect::SlideDown, 400, {{"page", "x"}}});
+    advance(20);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "a");
+    EXPECT_EQ(seen[1].first, "b");
+    EXPECT_EQ(seen[1].second.effect, Effect::SlideDown);
+    EXPECT_EQ(seen[1].second.time, 400);
+    EXPECT_EQ(seen[1].second.params, (Json{{"page", "x"}}));
+}

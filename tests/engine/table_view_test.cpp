@@ -91,8 +91,9 @@ TEST_F(TableFixture, OnlyRowsInViewExistAndALongJumpRendersNothingOnTheWay) {
         const auto visible = inView(70);
         expectOnlyRowsInView(70, "at " + std::to_string(to));
         EXPECT_LE(rendered.size() - renders, visible.size()) << to;
-        // The first row in view sits where its place in the content says.
-        const auto first = *visible.begin();
+        // A row in view sits where its place in the content says (the second: the first may be
+        // cut off at the top).
+        const auto first = *std::next(visible.begin());
         const auto label = findShownTexts(engine.stage(), "row " + std::to_string(first), engine.content());
         ASSERT_EQ(label.size(), 1u) << to;
         EXPECT_DOUBLE_EQ(label[0]->contentBounds().yMin + label[0]->contentSize().height / 2,
@@ -301,4 +302,24 @@ TEST_F(TableFixture, RemovingTheViewStopsItsMotionAndFreesItsStateEvenWhenItsCal
     self->insertRow({.height = 70});
     self->scrollToY(100, 100);
     EXPECT_FALSE(engine.nextFrameDue()) << "nothing runs for a view that is gone";
+}
+
+TEST_F(TableFixture, TheWheelScrollsWithinTheSameBoundsAndEasesOutLikeAGlide) {
+    addRows(20, 70);  // 1400 high: scrolls up to 1000
+    struct Case { double dy, offset; };
+    for (auto [dy, offset] : {Case{150, 150}, Case{-40, 110}, Case{-1000, 0}, Case{3000, 1000}}) {
+        const double from = table.contentOffset();
+        EXPECT_TRUE(engine.wheel({.x = 160, .y = kTop + 100, .dy = dy})) << dy;
+        advance(1000.0 / 60);
+        const double first = table.contentOffset() - from;
+        advance(1000.0 / 60);
+        const double second = table.contentOffset() - from - first;
+        EXPECT_GT(std::abs(first), std::abs(second)) << dy << ": fastest at first";
+        advance(1000);
+        EXPECT_DOUBLE_EQ(table.contentOffset(), offset) << dy;
+        expectOnlyRowsInView(70, "after a wheel turn of " + std::to_string(dy));
+        EXPECT_FALSE(engine.nextFrameDue()) << dy;
+    }
+    EXPECT_TRUE(touched.empty()) << "a wheel turn touches no row";
+    EXPECT_FALSE(engine.wheel({.x = 160, .y = kTop - 10, .dy = 40})) << "above the view";
 }

@@ -13,8 +13,7 @@ struct TouchFixture : EngineFixture {
     std::shared_ptr<Rect> rect(Group& parent, const std::string& name, double x, double y, bool consume) {
         auto r = newRect(parent, x, y, 100, 100);
         r->addTouchListener([this, name, consume](const TouchEvent& e) {
-            static const char* phases[] = {"began", "moved", "ended", "cancelled"};
-            got.push_back(name + "." + phases[static_cast<int>(e.phase)]);
+            got.push_back(name + "." + phaseName(e.phase));
             return consume;
         });
         return r;

@@ -53,6 +53,32 @@ TEST(CanvasPainter, ObjectsLandOnTheirContentBounds) {
     }
 }
 
+TEST(CanvasPainter, AClippedGroupPaintsOnlyInsideItsWindowAndNestedWindowsMeet) {
+    for (const double scale : {1.0, 2.0}) {
+        auto root = engine::Group::make();
+        auto view = engine::newGroup(*root);
+        view->x = 20;
+        view->y = 30;
+        view->clip = engine::Bounds{0, 0, 60, 40};
+        auto page = engine::newRect(*view, -50, -50, 300, 300);
+        page->anchorX = page->anchorY = 0;
+        page->fill = engine::Color::black();
+        EXPECT_EQ(paintedBox(paint(*root, scale)), QRectF(20 * scale, 30 * scale, 60 * scale, 40 * scale).toRect())
+            << scale;
+
+        // A window inside the first, partly outside it: only where both are open.
+        auto inner = engine::newGroup(*view);
+        inner->x = 40;
+        inner->clip = engine::Bounds{0, 10, 50, 20};
+        auto piece = engine::newRect(*inner, 0, 0, 100, 100);
+        piece->anchorX = piece->anchorY = 0;
+        piece->fill = engine::Color::rgb255(255, 0, 0);
+        page->visible = false;
+        EXPECT_EQ(paintedBox(paint(*root, scale)), QRectF(60 * scale, 40 * scale, 20 * scale, 10 * scale).toRect())
+            << scale;
+    }
+}
+
 TEST(CanvasPainter, AlphasMultiplyAndHiddenObjectsVanish) {
     auto root = engine::Group::make();
     auto group = engine::newGroup(*root);

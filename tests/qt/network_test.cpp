@@ -1,5 +1,6 @@
 // Requests and downloads against small servers on 127.0.0.1: what completes and what does not,
-// what reaches a server whose certificate is not trusted, uploads, and downloads into a folder.
+// what reaches a server whose certificate is not trusted, how often a request reaches a server
+// that drops it, time-outs, uploads, and downloads into a folder.
 #include "platform/qt/network.h"
 
 #include "test_server.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
@@ -25,9 +27,9 @@ const std::string kSecretBody = R"({"username":"0812345678","password":"4321"})"
 // A Network whose events run on the next turn of the event loop, as the driver runs them;
 // everything it logs is kept.
 struct NetworkUnderTest {
-    explicit NetworkUnderTest(const QString& extraCaFile = {})
+    explicit NetworkUnderTest(const QString& extraCaFile = {}, int defaultTimeoutMs = Network::kDefaultTimeoutMs)
         : network([](std::function<void()> event) { QTimer::singleShot(0, [event] { event(); }); },
-                  [this](std::string_view line) { log.emplace_back(line); }, extraCaFile) {}
+                  [this](std::string_view line) { log.emplace_back(line); }, extraCaFile, defaultTimeoutMs) {}
 
     std::vector<engine::HttpResponse> post(const QUrl& url, engine::HttpRequest request = {}) {
         std::vector<engine::HttpResponse> responses;
@@ -57,7 +59,7 @@ struct CaFile {
 TEST(Network, TransportFailuresDoNotComplete) {
     const TestCertificates certificates = TestCertificates::make();
     TestServer untrusted({}, certificates);
-    TestServer silent({200, "late", false});
+    TestServer silent({200, "late", TestServer::Behaviour::Ignore});
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);
     const QUrl refused(QString("http://127.0.0.1:%1/").arg(closed.serverPort()));
@@ -82,6 +84,67 @@ TEST(Network, TransportFailuresDoNotComplete) {
     // The client reached the untrusted server, and not one byte of the request got through.
     EXPECT_GE(untrusted.connections(), 1);
     EXPECT_TRUE(untrusted.received().isEmpty()) << untrusted.received().toStdString();
+}
+
+TEST(Network, ARequestReachesTheServerOnceWhenTheConnectionClosesBeforeTheReply) {
+    const TestCertificates certificates = TestCertificates::make();
+    const CaFile ca(certificates.caPem);
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath("shop.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000, 'J'));
+    }
+    const engine::UploadFile picture{"fileUpload", "myfile.jpg", "image/jpeg", dir.filePath("shop.jpg").toStdString()};
+    struct Case {
+        const char* what;
+        bool tls;
+        bool upload;
+        int closeAfterMs;
+    };
+    for (const Case& c : {Case{"post, closed at once", false, false, 0}, Case{"post over TLS, closed at once", true, false, 0},
+                          Case{"post, closed after 300 ms", false, false, 300},
+                          Case{"upload, closed at once", false, true, 0},
+                          Case{"upload over TLS, closed after 300 ms", true, true, 300}}) {
+        TestServer server({200, "", TestServer::Behaviour::Close, c.closeAfterMs},
+                          c.tls ? std::optional(certificates) : std::nullopt);
+        NetworkUnderTest net(ca.path());
+        engine::HttpRequest request;
+        if (c.upload) request.upload = picture;
+        const auto responses = net.post(server.url("/apis/v1.0.3/memberlogin"), request);
+        QTest::qWait(c.closeAfterMs * 4);  // a resend would reach the server in this time
+
+        EXPECT_EQ(server.requests(), 1) << c.what;
+        EXPECT_EQ(server.connections(), 1) << c.what;
+        ASSERT_EQ(responses.size(), 1u) << c.what;
+        EXPECT_FALSE(responses[0].completed) << c.what;
+        EXPECT_FALSE(responses[0].error.empty()) << c.what;
+    }
+}
+
+TEST(Network, ASilentServerTimesOutAsATransportFailure) {
+    struct Case {
+        const char* what;
+        std::optional<int> timeoutMs;
+        int defaultTimeoutMs;
+    };
+    for (const Case& c : {Case{"the request's own time-out", 300, Network::kDefaultTimeoutMs},
+                          Case{"the default time-out", std::nullopt, 300}}) {
+        TestServer silent({200, "late", TestServer::Behaviour::Ignore});
+        NetworkUnderTest net({}, c.defaultTimeoutMs);
+        engine::HttpRequest request;
+        request.timeoutMs = c.timeoutMs;
+        QElapsedTimer clock;
+        clock.start();
+        const auto responses = net.post(silent.url("/apis/v1.0.3/memberlogin"), request);
+
+        ASSERT_EQ(responses.size(), 1u) << c.what;
+        EXPECT_FALSE(responses[0].completed) << c.what;
+        EXPECT_FALSE(responses[0].error.empty()) << c.what;
+        EXPECT_GE(clock.elapsed(), 300) << c.what;
+        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        EXPECT_EQ(silent.requests(), 1) << c.what;
+    }
 }
 
 TEST(Network, TheExtraCaFileMakesTheServerTrustedAndStatusesComplete) {

@@ -1,6 +1,8 @@
 #include "test_server.h"
 
+#include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace {
 
@@ -35,11 +37,17 @@ void TestServer::incomingConnection(qintptr descriptor) {
         const QByteArray bytes = socket->readAll();
         received_ += bytes;
         *request += bytes;
-        if (!reply_.answer || !complete(*request)) return;
+        if (!complete(*request)) return;
         request->clear();
-        socket->write("HTTP/1.1 " + QByteArray::number(reply_.status) + " Reply\r\nContent-Length: " +
-                      QByteArray::number(reply_.body.size()) + "\r\nConnection: close\r\n\r\n" + reply_.body);
-        socket->disconnectFromHost();
+        ++requests_;
+        if (reply_.behaviour == Behaviour::Ignore) return;
+        QTimer::singleShot(reply_.delayMs, socket, [this, socket = QPointer<QSslSocket>(socket)] {
+            if (!socket) return;
+            if (reply_.behaviour == Behaviour::Answer)
+                socket->write("HTTP/1.1 " + QByteArray::number(reply_.status) + " Reply\r\nContent-Length: " +
+                              QByteArray::number(reply_.body.size()) + "\r\nConnection: close\r\n\r\n" + reply_.body);
+            socket->disconnectFromHost();
+        });
     });
     connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
         ++closed_;

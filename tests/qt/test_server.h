@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the tests, plain or over TLS. It records every byte it
-// reads (after decryption) and answers each complete request (headers and a Content-Length
-// body) with the fixed reply; with `answer` off it reads and never answers.
+// reads (after decryption), counts the complete requests (headers and a Content-Length body),
+// and meets each of them as its reply says: answers with the fixed status and body, ignores
+// it, or closes the connection without a byte of reply, after `delayMs`.
 #pragma once
 
 #include "test_certificates.h"
@@ -13,16 +14,19 @@
 
 class TestServer : public QTcpServer {
 public:
+    enum class Behaviour { Answer, Ignore, Close };
     struct Reply {
         int status = 200;
         QByteArray body;
-        bool answer = true;
+        Behaviour behaviour = Behaviour::Answer;
+        int delayMs = 0;
     };
 
     explicit TestServer(Reply reply, std::optional<TestCertificates> tls = std::nullopt);
 
     QUrl url(const QString& path = "/") const;
     const QByteArray& received() const { return received_; }
+    int requests() const { return requests_; }
     int connections() const { return connections_; }
     // Connections that ended, however (handshake refused, reply sent, client gone).
     int closed() const { return closed_; }
@@ -34,6 +38,7 @@ private:
     Reply reply_;
     std::optional<TestCertificates> tls_;
     QByteArray received_;
+    int requests_ = 0;
     int connections_ = 0;
     int closed_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "store_seed.h"
 
+#include "app/app.h"
 #include "app/config.h"
 #include "engine/query.h"
 
@@ -50,17 +51,48 @@ std::string listed(const Items& items, Describe describe) {
     return out.str();
 }
 
-void collectShownTexts(const engine::Group& group, engine::Size content,
-                       std::vector<std::shared_ptr<engine::Text>>& out) {
+// Every shown object of one kind below the group, in painting order.
+template <class T>
+void collectShown(const engine::Group& group, engine::Kind kind, engine::Size content,
+                  std::vector<std::shared_ptr<T>>& out) {
     for (const auto& child : group.children()) {
         if (child->kind() == engine::Kind::Group)
-            collectShownTexts(static_cast<const engine::Group&>(*child), content, out);
-        else if (child->kind() == engine::Kind::Text && engine::isShown(*child, content))
-            out.push_back(std::static_pointer_cast<engine::Text>(child));
+            collectShown(static_cast<const engine::Group&>(*child), kind, content, out);
+        else if (child->kind() == kind && engine::isShown(*child, content))
+            out.push_back(std::static_pointer_cast<T>(child));
     }
 }
 
+const char* effectName(engine::Effect effect) {
+    switch (effect) {
+        case engine::Effect::None: return "none";
+        case engine::Effect::SlideLeft: return "slideLeft";
+        case engine::Effect::SlideRight: return "slideRight";
+        case engine::Effect::SlideUp: return "slideUp";
+        case engine::Effect::SlideDown: return "slideDown";
+        case engine::Effect::CrossFade: return "crossFade";
+        case engine::Effect::Fade: return "fade";
+    }
+    return "?";
+}
+
+// Scenes that the app's screens lead to but that the app does not register yet.
+constexpr const char* kScenesToStandIn[] = {"view.editshop"};
+
+// How a tab bar of the home screen is recognised: its background picture, the left piece of its
+// selected frame, and its number of tabs.
+struct TabBarLook {
+    std::string background;
+    std::string frameLeft;
+    int tabs;
+};
+
 }  // namespace
+
+void PrintTo(const SceneChange& change, std::ostream* out) {
+    *out << "{" << change.scene << ", " << change.params.dump() << ", " << effectName(change.effect) << ", "
+         << change.timeMs << " ms}";
+}
 
 AppHarness::AppHarness(HarnessOptions options)
     : options_(std::move(options)), platform_(fake::TempFolders(options_.package), deviceOf(options_)) {
@@ -75,7 +107,13 @@ void AppHarness::launch() {
     if (engine_) throw std::logic_error("AppHarness: launched twice");
     engine_ = std::make_unique<engine::Engine>(platform_,
                                                orvani::config::contentArea(options_.pixelWidth, options_.pixelHeight));
+    engine_->scenes().setChangeObserver([this](const std::string& name, const engine::SceneOptions& options) {
+        sceneChanges_.push_back({name, options.params, options.effect, options.time});
+    });
     app_ = orvani::launch(*engine_);
+    for (const char* name : kScenesToStandIn)
+        if (!engine_->scenes().isRegistered(name))
+            engine_->scenes().registerScene(name, [] { return std::make_unique<engine::Scene>(); });
     platform_.settle();
 }
 
@@ -98,6 +136,29 @@ std::string AppHarness::scene() const { return engine().scenes().currentName(); 
 
 const engine::Json& AppHarness::params() const { return engine().scenes().currentParams(); }
 
+std::optional<SceneChange> AppHarness::lastSceneChange() const {
+    if (sceneChanges_.empty()) return std::nullopt;
+    return sceneChanges_.back();
+}
+
+int AppHarness::markedTab(TabBarOf bar) const {
+    const TabBarLook look = bar == TabBarOf::Bottom
+                                ? TabBarLook{app().myapp.tabBarBackgroundFile, app().myapp.tabBarLeft, 2}
+                                : TabBarLook{"assets/tabBarBg7_3.png", "assets/tabBar_tabSelectedLeft7_3.png", 3};
+    const auto shown = [&](const std::string& picture) -> std::optional<engine::Bounds> {
+        const auto images = shownImages(std::filesystem::path(picture).filename().string());
+        if (images.empty()) return std::nullopt;
+        return images.front()->contentBounds();
+    };
+    const auto background = shown(look.background);
+    const auto frame = shown(look.frameLeft);
+    if (!background || !frame) return -1;
+    // The frame's left piece starts inside the slot of the tab it marks.
+    const double slot = background->width() / look.tabs;
+    const int index = static_cast<int>((frame->xMin - background->xMin) / slot);
+    return index >= 0 && index < look.tabs ? index : -1;
+}
+
 // Finding
 
 std::vector<std::shared_ptr<engine::Text>> AppHarness::shownTexts(std::string_view text) const {
@@ -118,7 +179,7 @@ bool AppHarness::shows(std::string_view text) const { return !shownTexts(text).e
 
 std::vector<std::string> AppHarness::allShownTexts() const {
     std::vector<std::shared_ptr<engine::Text>> texts;
-    collectShownTexts(engine().stage(), engine().content(), texts);
+    collectShown(engine().stage(), engine::Kind::Text, engine().content(), texts);
     std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
         const engine::Bounds ba = a->contentBounds(), bb = b->contentBounds();
         if (ba.yMin != bb.yMin) return ba.yMin < bb.yMin;
@@ -127,6 +188,13 @@ std::vector<std::string> AppHarness::allShownTexts() const {
     std::vector<std::string> out;
     for (const auto& t : texts) out.push_back(t->text());
     return out;
+}
+
+std::vector<std::shared_ptr<engine::Image>> AppHarness::shownImages(std::string_view fileName) const {
+    std::vector<std::shared_ptr<engine::Image>> images;
+    collectShown(engine().stage(), engine::Kind::Image, engine().content(), images);
+    std::erase_if(images, [&](const auto& image) { return image->file().filename() != fileName; });
+    return images;
 }
 
 // Touches
@@ -147,7 +215,8 @@ void AppHarness::tap(const engine::DisplayObject& object) {
         ADD_FAILURE() << "tap on an object that is not shown";
         return;
     }
-    const engine::Bounds b = object.contentBounds();
+    // The middle of what is in view: a scrolled list may cut off the rest.
+    const engine::Bounds b = engine::visibleBounds(object).value_or(object.contentBounds());
     tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
 }
 
@@ -197,7 +266,7 @@ std::shared_ptr<engine::TextField> AppHarness::field(size_t indexFromZero) const
 }
 
 bool AppHarness::canTypeInto(const engine::TextField& field) const {
-    if (!engine::isShown(field, engine().content())) {
+    if (!engine::isFieldShown(field, engine().content())) {
         ADD_FAILURE() << "typing into a field that is not shown (placeholder \"" << field.placeholder << "\")";
         return false;
     }

@@ -11,6 +11,13 @@
 // Every tap, drag, back key and alert answer ends with one frame, so that a scene change it asks
 // for has begun. Typing fires the field's events and nothing else. A lookup that finds nothing
 // fails the current test with a message listing what is shown.
+//
+// Every scene change is recorded as it begins, with its parameters and its transition:
+//
+//     EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {}, engine::Effect::CrossFade, 200}));
+//
+// A scene that the app leads to but does not have yet is stood in for by an empty scene, so
+// that the move to it is made and recorded.
 #pragma once
 
 #include "app/main.h"
@@ -21,6 +28,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +39,24 @@ class App;
 }
 
 namespace testkit {
+
+// One scene change as it began: the scene entered, its parameters and its transition. No
+// parameters and an empty object compare equal, so that `{}` reads as "without parameters".
+struct SceneChange {
+    std::string scene;
+    engine::Json params = engine::Json::object();
+    engine::Effect effect = engine::Effect::None;
+    double timeMs = 0;
+    bool operator==(const SceneChange& other) const {
+        const bool sameParams = params == other.params || (params.empty() && other.params.empty());
+        return scene == other.scene && sameParams && effect == other.effect && timeMs == other.timeMs;
+    }
+};
+void PrintTo(const SceneChange& change, std::ostream* out);
+
+// The tab bars of the home screen: the bottom one of the two areas, and the three tabs of the
+// recommendation area.
+enum class TabBarOf { Bottom, Recommendation };
 
 struct HarnessOptions {
     // The phone.
@@ -62,6 +89,11 @@ public:
     // The scene on screen (or being entered) and the parameters it was entered with.
     std::string scene() const;
     const engine::Json& params() const;
+    // Every scene change since launch, oldest first; the splash's entry is the first.
+    const std::vector<SceneChange>& sceneChanges() const { return sceneChanges_; }
+    std::optional<SceneChange> lastSceneChange() const;
+    // The tab that the bar marks selected, from 0; -1 when the bar is not shown or marks none.
+    int markedTab(TabBarOf bar) const;
 
     // Shown texts whose whole text is `text`, topmost first.
     std::vector<std::shared_ptr<engine::Text>> shownTexts(std::string_view text) const;
@@ -69,6 +101,8 @@ public:
     bool shows(std::string_view text) const;
     // Every shown text, top to bottom, then left to right.
     std::vector<std::string> allShownTexts() const;
+    // Shown pictures whose file has that name (without its folder), in painting order.
+    std::vector<std::shared_ptr<engine::Image>> shownImages(std::string_view fileName) const;
 
     // A finger down and up at the centre of the object's bounds.
     void tap(const engine::DisplayObject& object);
@@ -99,6 +133,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     orvani::AppHandle app_;
     int nextTouchId_ = 1;
+    std::vector<SceneChange> sceneChanges_;
 };
 
 }  // namespace testkit

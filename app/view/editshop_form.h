@@ -1,0 +1,11 @@
+// The editor's form: one scroll view over the whole screen with the navigation bar and every
+// section of the shop, built from the visit's values once the record has been loaded.
+#pragma once
+
+namespace orvani {
+
+class ShopEditor;
+
+void buildForm(ShopEditor& editor);
+
+}  // namespace orvani

@@ -1,0 +1,95 @@
+#include "list_kit.h"
+
+#include "app/app.h"
+#include "app/json_read.h"
+#include "app/lib_util/avatar.h"
+#include "input_rules.h"
+
+namespace orvani {
+
+namespace {
+
+constexpr double kAvatarScale = 0.75;
+constexpr double kMargin = 10;
+constexpr double kTitleBoxHeight = 40;
+constexpr double kLineHeight = 20;
+constexpr double kRunGap = 4;
+
+size_t characterCount(const std::string& text) {
+    size_t count = 0;
+    for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
+}
+
+// The title's text cut, at a character, to the longest start that fits the box.
+void fitToTitleBox(engine::Text& title) {
+    if (title.contentSize().height <= kTitleBoxHeight) return;
+    const std::string whole = title.text();
+    size_t fits = 0, fails = characterCount(whole);
+    while (fails - fits > 1) {
+        const size_t middle = (fits + fails) / 2;
+        title.setText(cutToLength(whole, middle));
+        (title.contentSize().height <= kTitleBoxHeight ? fits : fails) = middle;
+    }
+    title.setText(cutToLength(whole, fits));
+}
+
+std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,
+                                             engine::TextStyle style, engine::Color color) {
+    auto label = engine::newText(row, std::move(text), x, y, std::move(style));
+    label->anchorX = label->anchorY = 0;
+    label->color = color;
+    return label;
+}
+
+}  // namespace
+
+std::vector<engine::Json> replyRecords(const Reply& reply) {
+    std::vector<engine::Json> records;
+    if (!reply) return records;
+    const engine::Json& info = json::field(*reply, "returnInfo");
+    if (info.is_object()) records.push_back(info);
+    if (info.is_array())
+        for (const engine::Json& record : info)
+            if (record.is_object()) records.push_back(record);
+    return records;
+}
+
+std::shared_ptr<engine::Text> showFaintMessage(App& app, engine::Group& group, const std::string& message,
+                                               double fontSize) {
+    const MyApp& my = app.myapp;
+    auto text = engine::newText(group, message, my.centerX, my.centerY,
+                                {engine::Font::system(), fontSize, my.width - 2 * kMargin, engine::Align::Center});
+    text->color = engine::Color::black(0.3);
+    return text;
+}
+
+engine::Color rowGrey() { return engine::Color::rgb255(128, 128, 128); }
+
+void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec) {
+    const double shown = spec.avatarSize * kAvatarScale;
+    auto avatar = lib_util::createAvatar(app.engine, spec.pictureUrl, spec.pictureName, kMargin + shown / 2,
+                                         height / 2, spec.avatarSize, spec.avatarSize, spec.avatarKind);
+    avatar->xScale = avatar->yScale = kAvatarScale;
+    row.insert(avatar);
+
+    const double left = kMargin + shown + kMargin;
+    const double textWidth = width - left - kMargin;
+    const double top = (height - kTitleBoxHeight - kLineHeight * static_cast<double>(spec.lines.size())) / 2;
+    auto title = newTopLeftText(row, spec.title, left, top, {engine::Font::systemBold(), 16, textWidth},
+                                engine::Color::black());
+    fitToTitleBox(*title);
+
+    double lineTop = top + kTitleBoxHeight;
+    for (const auto& line : spec.lines) {
+        double x = left;
+        for (const LineRun& run : line) {
+            auto text = newTopLeftText(row, run.text, x, lineTop,
+                                       {run.bold ? engine::Font::systemBold() : engine::Font::system(), 14}, run.color);
+            x += text->contentSize().width + kRunGap;
+        }
+        lineTop += kLineHeight;
+    }
+}
+
+}  // namespace orvani

@@ -1,0 +1,65 @@
+// The phone's photo library on the desktop: a file dialog for pictures that starts in the
+// user's pictures folder and leaves the event loop running (as the phone's picker does), and
+// the chosen file made into a phone-sized JPEG off the event thread (photo_import.h). The
+// answer reaches the app through `deliver`, once per pick; a pick whose result is still being
+// made when the library goes away is never answered.
+//
+// A tour chooses instead of the agent: for the open pick, or else for the next one, which then
+// opens no dialog.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+class QFileDialog;
+class QWidget;
+
+namespace qtplatform {
+
+class PhotoLibrary : public QObject {
+public:
+    using Deliver = std::function<void(std::function<void()>)>;
+    using Log = std::function<void(std::string_view)>;
+
+    PhotoLibrary(Deliver deliver, Log log);
+    ~PhotoLibrary() override;
+
+    // The window that the dialog belongs to.
+    void setWindow(QWidget* window) { window_ = window; }
+
+    // Opens the library; `done(true)` once `target` holds the chosen picture, `done(false)` when
+    // nothing usable was chosen. While a pick is open, another one is answered false.
+    void pick(std::filesystem::path target, std::function<void(bool chosen)> done);
+
+    // The tour's choice: a file, or nothing (cancel).
+    void choose(std::optional<std::filesystem::path> file);
+    bool pickOpen() const { return open_.has_value(); }
+
+private:
+    struct Pick {
+        std::filesystem::path target;
+        std::function<void(bool)> done;
+    };
+
+    void openDialog();
+    void finish(std::optional<std::filesystem::path> chosen);
+    void answer(const std::function<void(bool)>& done, bool chosen);
+
+    Deliver deliver_;
+    Log log_;
+    QPointer<QWidget> window_;
+    QPointer<QFileDialog> dialog_;
+    std::optional<Pick> open_;
+    // The tour's answer to the next pick.
+    std::optional<std::optional<std::filesystem::path>> prepared_;
+    // One picture at a time, so that picks into the same file finish in order.
+    QThreadPool workers_;
+};
+
+}  // namespace qtplatform
