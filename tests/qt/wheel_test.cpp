@@ -4,6 +4,9 @@
 
 #include "platform/qt/wheel.h"
 
+#include "engine/widgets/picker_wheel.h"
+#include "engine/widgets/table_view.h"
+
 #include <QTest>
 #include <QWheelEvent>
 
@@ -72,6 +75,76 @@ TEST_F(Wheel, PageKeysHomeAndEndMoveTheListUnderThePointer) {
     runEvents();
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen.back().list, 150);
+}
+
+// The real scrolling widgets, turned through the window.
+class ScrollingWidgets : public testkit::PhoneWindowTest {
+protected:
+    void turn(QPoint at, QPoint angle, QPoint pixels = {}) {
+        QWheelEvent wheel(at, window.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(&canvas(), &wheel);
+        runEvents();
+    }
+    // Lets a glide run out on the engine's clock, which is real time here: until nothing is
+    // due any more.
+    void settle() {
+        runEvents();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !engine.nextFrameDue(); }, 2000));
+        runEvents();
+    }
+};
+
+TEST_F(ScrollingWidgets, TheWheelScrollsATableViewWithinItsBounds) {
+    // 100 rows of 45 in a view 300 high: it scrolls at most 4,200 points.
+    auto table = engine::newTableView(engine, engine.stage(), {.left = 0, .top = 100, .width = 320, .height = 300});
+    for (int i = 0; i < 100; ++i) table.insertRow({});
+    const QPoint over = windowPoint(160, 250);
+
+    turn(over, {0, -120});
+    turn(over, {0, -120});
+    settle();
+    EXPECT_NEAR(table.contentOffset(), 2 * qtplatform::kNotchPoints, 0.5) << "two notches, each as far";
+    turn(over, {0, 0}, {0, -qRound(25 * canvas().letterbox().scale())});
+    settle();
+    EXPECT_NEAR(table.contentOffset(), 2 * qtplatform::kNotchPoints + 25, 1) << "a touchpad's own distance";
+
+    QTest::mouseMove(&canvas(), over);
+    QTest::keyClick(&window, Qt::Key_End);
+    settle();
+    EXPECT_DOUBLE_EQ(table.contentOffset(), 4200);
+    turn(over, {0, -1200});
+    settle();
+    EXPECT_DOUBLE_EQ(table.contentOffset(), 4200) << "no further than the last row";
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    settle();
+    EXPECT_NEAR(table.contentOffset(), 4200 - 0.75 * engine.content().height, 1);
+    QTest::keyClick(&window, Qt::Key_Home);
+    settle();
+    EXPECT_DOUBLE_EQ(table.contentOffset(), 0);
+}
+
+TEST_F(ScrollingWidgets, TheWheelTurnsAPickerWheelARowPerNotch) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back("แถว " + std::to_string(i));
+    auto picker = engine::newPickerWheel(engine, engine.stage(),
+                                         {.left = 0, .top = 300, .width = 320, .height = 160, .rows = rows, .startRow = 3});
+    const QPoint over = windowPoint(160, 380);
+
+    turn(over, {0, -120});
+    settle();
+    EXPECT_EQ(picker.selectedRow(), 4u);
+    turn(over, {0, 240});
+    settle();
+    EXPECT_EQ(picker.selectedRow(), 3u) << "a notch is a row, however far the platform makes it";
+    // A touchpad swipe of two and a half rows, in small steps.
+    for (int step = 0; step < 10; ++step) turn(over, {0, 0}, {0, -qRound(8 * canvas().letterbox().scale())});
+    settle();
+    EXPECT_EQ(picker.selectedRow(), 5u);
+    QTest::mouseMove(&canvas(), over);
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    settle();
+    EXPECT_EQ(picker.selectedRow(), 6u);
 }
 
 }  // namespace
