@@ -61,7 +61,9 @@ TEST_F(Alerts, TheBackKeyWithAnAlertOpenCancelsItInsteadOfAskingAgain) {
         if (e.keyName == "back" && !e.down) ++backKeys;
         return true;
     });
-    QTest::keyClick(&window, Qt::Key_Escape);
+    // From the window system, to a window where no field has the focus.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     runEvents();
     EXPECT_EQ(backKeys, 1);
 
