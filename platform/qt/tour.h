@@ -15,7 +15,7 @@
 //   expect scene NAME            NAME is on screen and no scene change is running
 //   expect text "TEXT"           TEXT is shown, on the canvas or as an open alert's title or message
 //   expect alert "TEXT"          an open alert's title or message contains TEXT
-//   back                         the hardware back key
+//   back                         the hardware back key (with an alert open: its cancel button)
 //   push "MESSAGE" [JSON]        a notification, with its additional data
 //   shot NAME                    the screen, at the device's pixel size, into SHOTS/NAME.png,
 //                                and onto the contact sheet SHOTS/index.html
@@ -28,7 +28,8 @@
 //                                last OTP message in FILE, the stand-in's log; shown as its length
 // FILE: relative to the tour's folder; a leading $NAME is that environment variable's value.
 // Steps that need a condition wait for it up to 10 s of real time while the app runs on (the
-// service is real and its replies take time). Each step is printed as it starts; the first
+// service is real and its replies take time); taps and typing wait while an alert is open, as
+// nothing behind an alert takes them. Each step is printed as it starts; the first
 // step that fails prints why and ends the app with status 1; the end of the script, with 0.
 #pragma once
 
