@@ -6,6 +6,7 @@
 #include "lib_util/files.h"
 #include "view/changepass.h"
 #include "view/createshop.h"
+#include "view/editshop.h"
 #include "view/home.h"
 #include "view/login.h"
 #include "view/lostpassword.h"
@@ -28,6 +29,7 @@ void registerScenes(App& app) {
     scenes.registerScene("view.lostpassword", [&app] { return makeLostPassword(app); });
     scenes.registerScene("view.changepass", [&app] { return makeChangePass(app); });
     scenes.registerScene("view.createshop", [&app] { return makeCreateShop(app); });
+    scenes.registerScene("view.editshop", [&app] { return makeEditShop(app); });
 }
 
 void onNotification(App& app, const std::string& message, const std::optional<engine::Json>& data) {

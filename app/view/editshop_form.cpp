@@ -24,7 +24,7 @@ constexpr double kSectionGap = 14;
 constexpr double kFieldHeight = 32;
 constexpr double kBoxHeight = 70;
 constexpr double kValueSize = 14;
-constexpr double kValueInset = 8;
+constexpr double kValueInset = 5;
 constexpr double kFaint = 0.5;
 constexpr double kAvatarScale = 0.75;
 constexpr double kAvatarSize = 100;
@@ -72,8 +72,9 @@ public:
         e.pictureSlot = engine::newGroup(form_);
         e.pictureSlot->x = my.centerX;
         e.pictureSlot->y = y_ + 12 + kAvatarSize * kAvatarScale / 2;
-        e.pictureSlot->xScale = e.pictureSlot->yScale = kAvatarScale;
-        e.pictureSlot->insert(lib_util::createAvatar(app_.engine, e.shopPictUrl, e.form.shopPict, 0, 0));
+        auto avatar = lib_util::createAvatar(app_.engine, e.shopPictUrl, e.form.shopPict, 0, 0);
+        avatar->xScale = avatar->yScale = kAvatarScale;
+        e.pictureSlot->insert(avatar);
         e.pictureSlot->addTouchListener([&e](const engine::TouchEvent& touch) {
             if (touch.phase == engine::TouchPhase::Ended)
                 pickShopPicture(e.app, engine::weak(e.pictureSlot),

@@ -165,6 +165,8 @@ TEST(ApiCallbackContract, EveryOutcomeReachesTheCallbackExactlyOnce) {
         {"transport failure", ScriptedReply::failure("connection refused"), Json{{"Status", "fail"}}, true, false},
         {"body that is no JSON", ScriptedReply::text("<html>502 Bad Gateway</html>"), std::nullopt, false, false},
         {"empty body", ScriptedReply::text(""), std::nullopt, false, false},
+        {"JSON followed by a NUL byte and more",
+         ScriptedReply::text(std::string("{\"returnCode\":\"0000\"}\0<html>", 28)), std::nullopt, false, false},
         {"no body", ScriptedReply::noBody(), std::nullopt, false, false},
         {"reply holding error", ScriptedReply::json(refusal), refusal, false, false},
         {"ordinary reply", ScriptedReply::json(accepted), accepted, false, true},
@@ -210,7 +212,9 @@ TEST(ApiCallbackContract, AReplyDeeperThan64LevelsCountsAsNoJson) {
 
         ASSERT_EQ(replies.size(), 1u) << k.depth;
         EXPECT_EQ(replies.front().has_value(), k.decoded) << k.depth;
-        if (k.decoded) EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        if (k.decoded) {
+            EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        }
         EXPECT_EQ(c.platform.activityIndicatorShown(), k.decoded) << k.depth;
         EXPECT_TRUE(c.platform.alerts().empty()) << k.depth;
     }

@@ -244,6 +244,7 @@ TEST_F(Registration, ACreatedShopOpensTheEditorFromTheRightWithItsNameAndIdentif
     receiveOtp("AB12", "tx-1");
     h.platform().reply("verifyotp", ScriptedReply::json(accepted(), 100));
     h.platform().reply("createshop", ScriptedReply::json(shopCreated(5021), 100));
+    h.platform().reply("shopdetail", ScriptedReply::json(accepted()));  // the editor loads the new shop
     h.type(*otp(), "482913");
     create();
     EXPECT_TRUE(h.platform().activityIndicatorShown());
@@ -402,5 +403,6 @@ TEST_F(Registration, TypedTextNeverReachesTheLog) {
     h.type(*otp(), "482913");
     create();
     h.advance(1);
-    EXPECT_EQ(h.platform().logText().find("482913"), std::string::npos);
+    for (const char* typed : {"482913", "ร้านดี", "0812345678"})
+        EXPECT_EQ(h.platform().logText().find(typed), std::string::npos) << typed;
 }
