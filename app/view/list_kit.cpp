@@ -34,6 +34,8 @@ void fitToTitleBox(engine::Text& title) {
     title.setText(cutToLength(whole, fits));
 }
 
+}  // namespace
+
 std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,
                                              engine::TextStyle style, engine::Color color) {
     auto label = engine::newText(row, std::move(text), x, y, std::move(style));
@@ -41,8 +43,6 @@ std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string tex
     label->color = color;
     return label;
 }
-
-}  // namespace
 
 std::vector<engine::Json> replyRecords(const Reply& reply) {
     std::vector<engine::Json> records;

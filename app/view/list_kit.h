@@ -49,4 +49,8 @@ engine::Color rowGrey();
 // Draws the row into the table view's row group, `width` × `height` points.
 void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec);
 
+// One line of text (or a box of `style.wrapWidth`) whose top-left corner is at (x, y).
+std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,
+                                             engine::TextStyle style, engine::Color color);
+
 }  // namespace orvani
