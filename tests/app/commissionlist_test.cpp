@@ -111,13 +111,7 @@ TEST_F(IncomeTab, AmountsAreShownTheWayTheyWereSent) {
 TEST_F(IncomeTab, NoDataIsTheFaintMessageOnAWhitePanelWithoutCards) {
     openIncomeTab(ScriptedReply::json(income::noData("ไม่พบข้อมูลค่าคอมมิชชั่น")));
     h.advance(1);
-    auto message = h.shownText("ไม่พบข้อมูลค่าคอมมิชชั่น");
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->color, Color::black(0.3));
-    EXPECT_EQ(message->style().size, 16);
-    const auto b = message->contentBounds();
-    EXPECT_NEAR((b.xMin + b.xMax) / 2, h.app().myapp.centerX, 1e-9);
-    EXPECT_NEAR((b.yMin + b.yMax) / 2, h.app().myapp.centerY, 1e-9);
+    expectFaintMessage("ไม่พบข้อมูลค่าคอมมิชชั่น", 16);
     EXPECT_FALSE(h.shows("ทั้งหมด"));
     EXPECT_FALSE(h.shows("รายละเอียด >"));
     EXPECT_TRUE(h.platform().alerts().empty());
@@ -131,30 +125,12 @@ TEST_F(IncomeTab, NoDataIsTheFaintMessageOnAWhitePanelWithoutCards) {
 }
 
 TEST_F(IncomeTab, ARefusalIsANoticeAndATransportFailureOnlyTheClientsAlert) {
-    struct Case {
-        ScriptedReply reply;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {ScriptedReply::json(income::refusal("token หมดอายุ")), "token หมดอายุ"},
-        {ScriptedReply::text("<html>busy</html>"), "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"},
-        {ScriptedReply::failure(), ""},
-    };
-    for (const Case& c : cases) {
+    for (const income::Failure& c : income::failures()) {
         const size_t before = h.platform().alerts().size();
         h.tapText("แนะนำร้านค้า");
         openIncomeTab(c.reply);
         h.advance(1);
-        ASSERT_EQ(h.platform().alerts().size(), before + 1) << c.message;
-        const auto alert = *h.platform().lastAlert();
-        if (c.message.empty()) {
-            EXPECT_EQ(alert.message, h.app().dict("network_error"));
-        } else {
-            EXPECT_EQ(alert.title, "แจ้งเตือน");
-            EXPECT_EQ(alert.message, c.message);
-            EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
-        }
-        h.answerAlert(alert.buttons.front());
+        expectTheAlertOf(c, before);
         EXPECT_FALSE(h.shows("ทั้งหมด")) << "the tab stays empty";
         EXPECT_TRUE(shownStartingWith("รอบ ").empty());
     }

@@ -76,19 +76,43 @@ inline engine::Json payment(engine::Json periodName, engine::Json code, engine::
             {"paymentUpdatedate", "05/03/2567 10:30"}};
 }
 
+// A reply that ends a list's flow in failure, and the message of the one alert that the agent
+// then sees: the notice with the reply's message, a general one for a reply that cannot be read,
+// and after a transport failure only the service client's network alert ("" here).
+struct Failure {
+    fake::ScriptedReply reply;
+    std::string message;
+};
+inline std::vector<Failure> failures() {
+    return {{fake::ScriptedReply::json(refusal("token หมดอายุ")), "token หมดอายุ"},
+            {fake::ScriptedReply::text("<html>busy</html>"), "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"},
+            {fake::ScriptedReply::noBody(), "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"},
+            {fake::ScriptedReply::failure(), ""}};
+}
+
 // The home screen of a signed-in agent, on the first tab.
 struct OnHome : ::testing::Test {
     testkit::AppHarness h{signin::rememberedAgent()};
-    void SetUp() override { signin::reachHome(h); }
+    void SetUp() override {
+        signin::reachHome(h);
+        h.engine().scenes().registerScene(kElsewhere, [] { return std::make_unique<engine::Scene>(); });
+    }
+    // An empty scene, to leave a screen for without starting anything.
+    static constexpr const char* kElsewhere = "test.elsewhere";
+    void leave() {
+        h.app().scenes().gotoScene(kElsewhere, {engine::Effect::None, 0});
+        h.advance(50);
+    }
 
     // The income tab, with the reply that its request will get.
     void openIncomeTab(const fake::ScriptedReply& reply) {
         h.platform().reply("commissionlist", reply);
         h.tapText("รายได้");
     }
-    // A screen entered the way a test needs it, at once, with the reply its request will get.
+    // A screen entered afresh, at once, with the reply its request will get.
     void enter(const std::string& scene, engine::Json params, const std::string& operation,
                const fake::ScriptedReply& reply) {
+        if (h.scene() == scene) leave();
         h.platform().reply(operation, reply);
         h.app().scenes().gotoScene(scene, {engine::Effect::None, 0, std::move(params)});
         h.advance(1);
@@ -106,6 +130,29 @@ struct OnHome : ::testing::Test {
         std::sort(found.begin(), found.end(),
                   [](const auto& a, const auto& b) { return a->contentBounds().xMin < b->contentBounds().xMin; });
         return found;
+    }
+    // The message as faint text of that size at the centre of the screen.
+    void expectFaintMessage(std::string_view message, double size) const {
+        auto text = h.shownText(message);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->color, engine::Color::black(0.3));
+        EXPECT_EQ(text->style().size, size);
+        const auto b = text->contentBounds();
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, h.app().myapp.centerX, 1e-9);
+        EXPECT_NEAR((b.yMin + b.yMax) / 2, h.app().myapp.centerY, 1e-9);
+    }
+    // Exactly one alert since `alertsBefore` of them, the one the failure calls for; answered.
+    void expectTheAlertOf(const Failure& failure, size_t alertsBefore) {
+        ASSERT_EQ(h.platform().alerts().size(), alertsBefore + 1) << failure.message;
+        const auto alert = *h.platform().lastAlert();
+        if (failure.message.empty()) {
+            EXPECT_EQ(alert.message, h.app().dict("network_error"));
+        } else {
+            EXPECT_EQ(alert.title, "แจ้งเตือน");
+            EXPECT_EQ(alert.message, failure.message);
+            EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+        }
+        h.answerAlert(alert.buttons.front());
     }
     // Every display object on the stage.
     size_t liveObjects() const { return count(h.engine().stage()); }
