@@ -115,7 +115,7 @@ struct OnHome : ::testing::Test {
         if (h.scene() == scene) leave();
         h.platform().reply(operation, reply);
         h.app().scenes().gotoScene(scene, {engine::Effect::None, 0, std::move(params)});
-        h.advance(1);
+        h.advance(20);
     }
     // The shown texts that start so, top to bottom.
     std::vector<std::string> shownStartingWith(std::string_view start) const {
