@@ -109,6 +109,19 @@ struct OnHome : ::testing::Test {
         h.platform().reply("commissionlist", reply);
         h.tapText("รายได้");
     }
+    // Through the link of the income tab's second card (0) or third (1) to its screen, whose
+    // request gets `reply`, to the end of the slide; the request carries the agent and no more.
+    void followLink(size_t link, const std::string& operation, const fake::ScriptedReply& reply) {
+        openIncomeTab(fake::ScriptedReply::json(commissionSummary(engine::Json::array())));
+        h.advance(1);
+        h.platform().reply(operation, reply);
+        h.tap(*leftToRight("รายละเอียด >").at(link));
+        settle();
+        EXPECT_FALSE(h.platform().activityIndicatorShown());
+        const auto request = h.platform().lastRequestTo(operation);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(*request->json, (engine::Json{{"memid", 77}, {"token", "tok-123"}}));
+    }
     // A screen entered afresh, at once, with the reply its request will get.
     void enter(const std::string& scene, engine::Json params, const std::string& operation,
                const fake::ScriptedReply& reply) {

@@ -31,17 +31,9 @@ struct Outstanding : income::OnHome {
 }  // namespace
 
 TEST_F(Outstanding, TheThirdCardOpensTheSumAndTheShopsThatOwe) {
-    openIncomeTab(ScriptedReply::json(income::commissionSummary(Json::array())));
-    h.advance(1);
-    h.platform().reply("outstandinglist", ScriptedReply::json(twoShops(), 1000));
-    h.tap(*leftToRight("รายละเอียด >").back());
-    settle();
+    followLink(1, "outstandinglist", ScriptedReply::json(twoShops(), 1000));
     EXPECT_EQ(h.scene(), "view.outstandinglist");
     EXPECT_TRUE(h.shows("ร้านค้าค้างจ่าย"));
-    EXPECT_FALSE(h.platform().activityIndicatorShown());
-    const auto request = h.platform().lastRequestTo("outstandinglist");
-    ASSERT_TRUE(request);
-    EXPECT_EQ(*request->json, (Json{{"memid", 77}, {"token", "tok-123"}}));
     const auto& my = h.app().myapp;
     const auto boxes = shownRects(Color::white());
     ASSERT_EQ(boxes.size(), 1u) << "the summary box stands before the reply";

@@ -40,17 +40,9 @@ struct Payments : income::OnHome {
 }  // namespace
 
 TEST_F(Payments, TheSecondCardOpensThePaymentsAgainstTheCommissionEarned) {
-    openIncomeTab(ScriptedReply::json(income::commissionSummary(Json::array())));
-    h.advance(1);
-    h.platform().reply("paymentlist", ScriptedReply::json(twoPayments(), 1000));
-    h.tap(*leftToRight("รายละเอียด >").front());
-    settle();
+    followLink(0, "paymentlist", ScriptedReply::json(twoPayments(), 1000));
     EXPECT_EQ(h.scene(), "view.paymentlist");
     EXPECT_TRUE(h.shows("รายการจ่ายคอมฯ"));
-    EXPECT_FALSE(h.platform().activityIndicatorShown());
-    const auto request = h.platform().lastRequestTo("paymentlist");
-    ASSERT_TRUE(request);
-    EXPECT_EQ(*request->json, (Json{{"memid", 77}, {"token", "tok-123"}}));
     EXPECT_FALSE(h.shows("ค่าคอมฯ ทั้งหมด")) << "no summary before the reply";
 
     h.advance(1000);
