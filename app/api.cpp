@@ -15,6 +15,12 @@ namespace {
 
 using engine::Json;
 
+std::string fieldNames(const Json& body) {
+    std::string names;
+    for (const auto& [name, value] : body.items()) names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? "no fields" : names;
+}
+
 // The shop owner's national ID number travels in the shop editor's request and reply: it is no
 // secret of the app, but it must not reach a log either.
 constexpr std::array<std::string_view, 8> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
@@ -64,7 +70,10 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, std::nullopt);
         return;
     }
-    app.log("reply " + operation + ": " + serialised(masked(*reply)));
+    // The code and the size only: a reply carries the shops' and their owners' details, which
+    // belong in no log, and dumping a long list would cost more than decoding it.
+    app.log("reply " + operation + ": " + json::returnCode(reply) + ", " + std::to_string(response.body.size()) +
+            " bytes");
     if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
     deliver(callback, reply);
 }
@@ -85,7 +94,9 @@ void Api::apiCall(const std::string& operation, const engine::Json& request, Rep
     http.body = serialised(body);
 
     app_.log(method + " " + http.url);
-    app_.log("request " + operation + ": " + serialised(masked(body)));
+    // Only the names of the fields: their values are what the agent typed (numbers, names, the
+    // owner's details), and none of that belongs in a log.
+    app_.log("request " + operation + ": " + fieldNames(body));
 
     app_.platform.request(std::move(http), {},
                           [&app = app_, operation, callback = std::move(callback)](const engine::HttpResponse& response) {

@@ -51,6 +51,9 @@ private:
 }  // namespace
 
 std::optional<Json> decode(std::string_view body) {
+    // No JSON text holds a NUL byte, but the library reads one as the end of its input and would
+    // take "{...}\0anything" for the object in front.
+    if (body.find('\0') != std::string_view::npos) return std::nullopt;
     Json value;
     DepthLimitedBuilder builder(value);
     if (!Json::sax_parse(body, &builder)) return std::nullopt;
@@ -91,7 +94,7 @@ std::optional<double> number(const Json& value) {
     const char* end = s.data() + s.size();
     while (begin < end && *begin == ' ') ++begin;
     auto [ptr, ec] = std::from_chars(begin, end, d);
-    if (ec != std::errc() || ptr == begin) return std::nullopt;
+    if (ec != std::errc() || ptr != end || !std::isfinite(d)) return std::nullopt;
     return d;
 }
 

@@ -18,8 +18,8 @@ using engine::Json;
 // the limit is what keeps a reply from running the stack out.
 constexpr int kMaxDepth = 64;
 
-// The decoded body, or nothing when it is no JSON or nested deeper than kMaxDepth. A deep body
-// is refused while it is read, before any of its deep part is built.
+// The decoded body, or nothing when it is no JSON (a NUL byte anywhere included) or nested
+// deeper than kMaxDepth. A deep body is refused while it is read, before its deep part is built.
 std::optional<Json> decode(std::string_view body);
 
 // The field of an object, or null when `object` is no object or lacks it.

@@ -8,7 +8,8 @@ namespace standin {
 const char* const kUsage =
     "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo] [--help]\n"
     "\n"
-    "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/.\n"
+    "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/,\n"
+    "uploaded pictures under /pictures/ and map tiles under /tiles/.\n"
     "\n"
     "  --port N      port to listen on (default 8443; 0 picks a free port)\n"
     "  --data DIR    folder of the database, the pictures and the certificates (default ./standin-data);\n"

@@ -1,7 +1,7 @@
 #include "seed.h"
 
 #include "auth.h"
-#include "png.h"
+#include "png_writer.h"
 #include "shop_status.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "input_rules.h"
 
+#include <algorithm>
+
 namespace orvani {
 
 std::string cutToLength(const std::string& text, size_t max) {
@@ -9,6 +11,10 @@ std::string cutToLength(const std::string& text, size_t max) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == max) return text.substr(0, i);
     }
     return text;
+}
+
+size_t countDigits(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
 void limitLength(engine::TextField& field, size_t max,

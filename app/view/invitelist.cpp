@@ -53,8 +53,8 @@ void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const 
                   {.pictureUrl = shop.shopPictUrl,
                    .pictureName = shop.shopPict,
                    .title = shop.shopName,
-                   .lines = {{{"จังหวัด " + shop.provinceName, rowGrey()}},
-                             {{"สถานะ", rowGrey()}, {shop.statusName, statusColor(shop.shopStatus), true}}}});
+                   .lines = {{{"จังหวัด " + shop.provinceName, kRowGrey}},
+                             {{"สถานะ", kRowGrey}, {shop.statusName, statusColor(shop.shopStatus), true}}}});
 }
 
 void openShop(App& app, const Shop& shop) {

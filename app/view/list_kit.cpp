@@ -64,8 +64,6 @@ std::shared_ptr<engine::Text> showFaintMessage(App& app, engine::Group& group, c
     return text;
 }
 
-engine::Color rowGrey() { return engine::Color::rgb255(128, 128, 128); }
-
 void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec) {
     const double shown = spec.avatarSize * kAvatarScale;
     auto avatar = lib_util::createAvatar(app.engine, spec.pictureUrl, spec.pictureName, kMargin + shown / 2,

@@ -44,7 +44,7 @@ struct AvatarRow {
 };
 
 // The grey of a row's lines.
-engine::Color rowGrey();
+inline constexpr engine::Color kRowGrey = engine::Color::rgb255(128, 128, 128);
 
 // Draws the row into the table view's row group, `width` × `height` points.
 void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec);

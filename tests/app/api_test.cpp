@@ -165,6 +165,8 @@ TEST(ApiCallbackContract, EveryOutcomeReachesTheCallbackExactlyOnce) {
         {"transport failure", ScriptedReply::failure("connection refused"), Json{{"Status", "fail"}}, true, false},
         {"body that is no JSON", ScriptedReply::text("<html>502 Bad Gateway</html>"), std::nullopt, false, false},
         {"empty body", ScriptedReply::text(""), std::nullopt, false, false},
+        {"JSON followed by a NUL byte and more",
+         ScriptedReply::text(std::string("{\"returnCode\":\"0000\"}\0<html>", 28)), std::nullopt, false, false},
         {"no body", ScriptedReply::noBody(), std::nullopt, false, false},
         {"reply holding error", ScriptedReply::json(refusal), refusal, false, false},
         {"ordinary reply", ScriptedReply::json(accepted), accepted, false, true},
@@ -210,7 +212,9 @@ TEST(ApiCallbackContract, AReplyDeeperThan64LevelsCountsAsNoJson) {
 
         ASSERT_EQ(replies.size(), 1u) << k.depth;
         EXPECT_EQ(replies.front().has_value(), k.decoded) << k.depth;
-        if (k.decoded) EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        if (k.decoded) {
+            EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        }
         EXPECT_EQ(c.platform.activityIndicatorShown(), k.decoded) << k.depth;
         EXPECT_TRUE(c.platform.alerts().empty()) << k.depth;
     }
@@ -237,6 +241,18 @@ TEST(ApiDebugLog, NoSecretReachesTheLog) {
     EXPECT_NE(log.find("POST https://orvani.example/apis/v1.0.3/changepassword"), std::string::npos) << log;
     for (const char* secret : {"4821", "6305", "918273", "tok-4a7c1e", "tok-9d2b03", kKey})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " is in the log:\n" << log;
+}
+
+TEST(ApiDebugLog, AReplyIsLoggedByItsCodeAndSizeNotItsRecords) {
+    Client c;
+    const std::string body = R"({"returnCode":"0000","returnInfo":[{"shopOwnerName":"มานี มีนา","shopTel":"0899990000"}]})";
+    c.platform.reply("shopdetail", ScriptedReply::text(body));
+
+    c.call("shopdetail", c.api().withMember({{"shopid", "7"}}));
+
+    EXPECT_TRUE(c.platform.logged("reply shopdetail: 0000, " + std::to_string(body.size()) + " bytes"));
+    for (const char* detail : {"มานี มีนา", "0899990000"})
+        EXPECT_EQ(c.platform.logText().find(detail), std::string::npos) << detail;
 }
 
 TEST(ApiDebugLog, MaskedHidesSecretsAtAnyDepth) {
