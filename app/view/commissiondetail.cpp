@@ -48,7 +48,7 @@ std::vector<DetailRow> rowsOf(const Reply& reply) {
 }
 
 void drawHeader(engine::Group& row, const engine::TableRow& info, const DetailRow& day) {
-    auto date = newTopLeftText(row, day.date, 10, info.height / 2, {engine::Font::systemBold(), 15}, income::kGrey);
+    auto date = newTopLeftText(row, day.date, 10, info.height / 2, {engine::Font::systemBold(), 15}, kRowGrey);
     date->anchorY = 0.5;
 }
 
@@ -75,7 +75,7 @@ void drawSale(App& app, engine::Group& row, const engine::TableRow& info, const 
     clock->anchorX = clock->anchorY = 0;
     clock->x = kTextLeft;
     clock->y = timeTop;
-    newTopLeftText(row, sale.time, kTextLeft + 19, timeTop, {engine::Font::system(), 13}, income::kGrey);
+    newTopLeftText(row, sale.time, kTextLeft + 19, timeTop, {engine::Font::system(), 13}, kRowGrey);
 }
 
 // What one visit holds; the timer and the reply keep it weakly.

@@ -58,7 +58,7 @@ void drawCards(App& app, engine::Group& tab, double top, const engine::Json& sum
         auto face = engine::newRect(tab, left, top, width, kCardHeight);
         face->anchorX = face->anchorY = 0;
         face->fill = engine::Color::white();
-        income::newTopRightText(tab, card.title, right, top + 12, {engine::Font::system(), 12}, income::kGrey);
+        income::newTopRightText(tab, card.title, right, top + 12, {engine::Font::system(), 12}, kRowGrey);
         income::newTopRightText(tab, json::text(summary, card.field), right, top + 32, {engine::Font::systemBold(), 16},
                                 card.valueColor);
         if (!card.scene) continue;
@@ -92,7 +92,7 @@ void drawPeriod(engine::Group& row, const engine::TableRow& info, const Period& 
                                         {"ร้านค้าค้างจ่าย", period.outstanding, income::kRed}}};
     double y = 40;
     for (const Line& line : lines) {
-        newTopLeftText(row, line.label, 10, y, {engine::Font::system(), 14}, income::kGrey);
+        newTopLeftText(row, line.label, 10, y, {engine::Font::system(), 14}, kRowGrey);
         income::newTopRightText(row, income::baht(line.value), valueEdge, y, {engine::Font::system(), 14}, line.color);
         y += 24;
     }

@@ -65,7 +65,7 @@ void fillSummaryBox(App& app, engine::Group& group, double top, const std::array
     for (size_t i = 0; i < columns.size(); ++i) {
         const double x = app.myapp.centerX * kColumnCentres[i];
         auto title = engine::newText(group, columns[i].title, x, top + 30, {engine::Font::system(), 14});
-        title->color = kGrey;
+        title->color = kRowGrey;
         engine::newText(group, columns[i].value, x, top + 60, {engine::Font::systemBold(), 18});
     }
 }
@@ -80,7 +80,7 @@ std::shared_ptr<engine::Text> newTopRightText(engine::Group& group, std::string 
 void addChevron(engine::Group& row, double width, double height) {
     auto chevron = engine::newText(row, ">", width - kSideGap, height / 2, {engine::Font::system(), 18});
     chevron->anchorX = 1;
-    chevron->color = kGrey;
+    chevron->color = kRowGrey;
 }
 
 engine::TableView newInsetTable(App& app, engine::Group& screen, double top,

@@ -24,7 +24,6 @@ namespace income {
 
 inline constexpr engine::Color kGreen = engine::Color::rgb255(0x00, 0xA7, 0x14);
 inline constexpr engine::Color kRed = engine::Color::rgb255(0xFC, 0x12, 0x12);
-inline constexpr engine::Color kGrey = engine::Color::rgb255(128, 128, 128);
 
 // The home screen on the recommendation area with the income tab selected, sliding back.
 void backToIncomeTab(App& app);

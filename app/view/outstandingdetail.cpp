@@ -25,7 +25,7 @@ struct Invoice {
 void drawInvoice(engine::Group& row, const Invoice& invoice) {
     newTopLeftText(row, "เลขที่ " + invoice.invoiceCode, 10, 12, {engine::Font::systemBold(), 16},
                    engine::Color::black());
-    newTopLeftText(row, "รอบจ่าย " + invoice.period, 10, 38, {engine::Font::system(), 14}, income::kGrey);
+    newTopLeftText(row, "รอบจ่าย " + invoice.period, 10, 38, {engine::Font::system(), 14}, kRowGrey);
     newTopLeftText(row, income::baht("ยอดค้างชำระ  " + invoice.amount), 10, 60, {engine::Font::system(), 14},
                    income::kRed);
 }

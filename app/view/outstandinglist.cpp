@@ -51,7 +51,7 @@ void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const 
     double y = 12 + name->contentSize().height + 6;
     for (std::string line : {income::baht("ค้างจ่ายรวม  " + shop.amount), income::baht("คิดเป็นค่าคอมฯ  " + shop.commission),
                              "เบอร์ติดต่อ : " + shop.mobile}) {
-        newTopLeftText(row, std::move(line), kTextLeft, y, {engine::Font::system(), 14}, income::kGrey);
+        newTopLeftText(row, std::move(line), kTextLeft, y, {engine::Font::system(), 14}, kRowGrey);
         y += kLineHeight;
     }
     income::addChevron(row, info.width, info.height);

@@ -26,9 +26,9 @@ struct Line {
 
 // The rates live only in the labels: the service sends every amount, the app works none out.
 constexpr std::array<Line, 6> kLines = {{
-    {"รอบจ่ายเดือน ", "paymentPeriod", false, income::kGrey, 16},
-    {"เลขที่จ่าย ", "paymentCode", false, income::kGrey, 16},
-    {"รายได้ ", "paymentAmount", true, income::kGrey, 16},
+    {"รอบจ่ายเดือน ", "paymentPeriod", false, kRowGrey, 16},
+    {"เลขที่จ่าย ", "paymentCode", false, kRowGrey, 16},
+    {"รายได้ ", "paymentAmount", true, kRowGrey, 16},
     {"หักภาษีมูลค่าเพิ่ม (7%)", "paymentVat", true, income::kRed, 16},
     {"หักภาษี ณ ที่จ่าย (3%) ", "paymentTax", true, income::kRed, 16},
     {"รายได้สุทธิ ", "paymentNet", true, income::kGreen, 18},
@@ -51,7 +51,7 @@ private:
         panel->fill = engine::Color::white();
         panel->cornerRadius = 8;
 
-        engine::Color labelGrey = income::kGrey;
+        engine::Color labelGrey = kRowGrey;
         labelGrey.a = 0.8;
         double y = top + 10 + 25;
         for (const Line& line : kLines) {
