@@ -10,7 +10,6 @@
 #include "screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -32,15 +31,10 @@ constexpr const char* kUnknownFigure = "-";
 // A money amount as the service sends it: a number, or text that may group its thousands with
 // ",". Nothing for anything else, so that no guess ever reaches a sum.
 std::optional<double> amountOf(const engine::Json& value) {
-    std::optional<double> amount;
-    if (value.is_string()) {
-        std::string digits = value.get<std::string>();
-        std::erase(digits, ',');
-        amount = json::number(engine::Json(digits));
-    } else {
-        amount = json::number(value);
-    }
-    return amount && std::isfinite(*amount) ? amount : std::nullopt;
+    if (!value.is_string()) return json::number(value);
+    std::string digits = value.get<std::string>();
+    std::erase(digits, ',');
+    return json::number(engine::Json(digits));
 }
 
 std::string figure(std::optional<double> amount) { return amount ? lib_util::format_num(*amount, 2) : kUnknownFigure; }
