@@ -53,8 +53,6 @@ void drawHeader(engine::Group& row, const engine::TableRow& info, const DetailRo
 }
 
 void drawSale(App& app, engine::Group& row, const engine::TableRow& info, const DetailRow& sale) {
-    // A long shop name wraps in the room the amounts leave; the row keeps what spills over.
-    row.clip = engine::Bounds{0, 0, info.width, info.height};
     auto avatar =
         lib_util::createAvatar(app.engine, "shop-icon.png", "shop-icon.png", 10 + kAvatarSize * kAvatarScale / 2,
                                info.height / 2, kAvatarSize, kAvatarSize, "shop");
@@ -63,19 +61,22 @@ void drawSale(App& app, engine::Group& row, const engine::TableRow& info, const 
 
     const double right = info.width - 10;
     auto paid = income::newTopRightText(row, income::baht("ชำระ " + sale.amount), right, 14,
-                                        {engine::Font::system(), 14}, theme::kDarkGrey);
-    auto earned = income::newTopRightText(row, income::baht("คอมมิชชั่น  " + sale.commission), right, 38,
-                                          {engine::Font::system(), 14}, income::kGreen);
+                                        {engine::Font::system(), 13}, theme::kDarkGrey);
+    auto earned = income::newTopRightText(row, income::baht("คอมมิชชั่น  " + sale.commission), right, 36,
+                                          {engine::Font::system(), 13}, income::kGreen);
+    // The name takes the room the amounts leave, in two lines at the most, so that the time
+    // always has its line under it.
     const double amountsWidth = std::max(paid->contentSize().width, earned->contentSize().width);
     const double nameWidth = std::max(40.0, right - amountsWidth - 8 - kTextLeft);
-    auto name = newTopLeftText(row, sale.shopName, kTextLeft, 10, {engine::Font::systemBold(), 15, nameWidth},
+    auto name = newTopLeftText(row, sale.shopName, kTextLeft, 6, {engine::Font::systemBold(), 14, nameWidth},
                                engine::Color::black());
-    const double timeTop = 10 + name->contentSize().height + 4;
+    cutToLines(*name, 2);
+    const double timeTop = 6 + name->contentSize().height + 2;
     auto clock = engine::newImage(row, app.platform.pathFor("assets/clock_icon.png", engine::Folder::Package), 15, 15);
     clock->anchorX = clock->anchorY = 0;
     clock->x = kTextLeft;
     clock->y = timeTop;
-    newTopLeftText(row, sale.time, kTextLeft + 19, timeTop, {engine::Font::system(), 13}, kRowGrey);
+    newTopLeftText(row, sale.time, kTextLeft + 19, timeTop, {engine::Font::system(), 12}, kRowGrey);
 }
 
 // What one visit holds; the timer and the reply keep it weakly.

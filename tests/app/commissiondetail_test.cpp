@@ -213,21 +213,24 @@ TEST_F(CommissionDetail, EmptyDaysAndBadRecordsNeverBreakTheList) {
     }
 }
 
-TEST_F(CommissionDetail, ALongShopNameWrapsBesideTheAmountsAndStaysInItsRow) {
+TEST_F(CommissionDetail, ALongShopNameKeepsToTwoLinesBesideTheAmountsWithTheTimeUnderIt) {
     const std::string longName = "ร้านก๋วยเตี๋ยวเรือน้ำตกสูตรโบราณป้าแดงริมคลองแสนแสบสาขาประตูน้ำตรงข้ามตลาด";
     open(ScriptedReply::json(
         income::success({income::day("07 มี.ค. 2567", {income::sale(longName, "10:00 น.", "1,234,567.89", "61,728.39"),
-                                                      income::sale("ร้านถัดไป", "11:00 น.", "1.00", "0.05")})})));
+                                                        income::sale("ร้านถัดไป", "11:00 น.", "1.00", "0.05")})})));
     h.advance(1);
-    auto name = h.shownText(longName);
+    std::shared_ptr<engine::Text> name;
+    for (const auto& text : h.allShownTexts())
+        if (!text.empty() && text != longName && longName.rfind(text, 0) == 0) name = h.shownText(text);
+    ASSERT_TRUE(name) << "a start of the name";
     auto paid = h.shownText("ชำระ 1,234,567.89  บาท");
+    auto time = h.shownText("10:00 น.");
     auto next = h.shownText("ร้านถัดไป");
-    ASSERT_TRUE(name && paid && next);
-    EXPECT_GT(name->contentBounds().height(), 20) << "wrapped";
+    ASSERT_TRUE(paid && time && next);
+    EXPECT_NEAR(name->contentBounds().height(), 2 * 1.2 * name->style().size, 1e-9) << "two lines";
     EXPECT_LT(name->contentBounds().xMax, paid->contentBounds().xMin) << "beside the amounts, not under them";
-    const auto visible = engine::visibleBounds(*name);
-    ASSERT_TRUE(visible);
-    EXPECT_LE(visible->yMax, next->contentBounds().yMin - 10 + 1e-9) << "cut at its row's edge";
+    EXPECT_GE(time->contentBounds().yMin, name->contentBounds().yMax);
+    EXPECT_LE(time->contentBounds().yMax, next->contentBounds().yMin - 6) << "inside its own row";
 }
 
 TEST_F(CommissionDetail, FiveThousandTransactionsCostOnlyTheRowsInView) {
