@@ -5,11 +5,16 @@
 #include "json_read.h"
 #include "lib_util/files.h"
 #include "view/changepass.h"
+#include "view/commissiondetail.h"
 #include "view/createshop.h"
 #include "view/editshop.h"
 #include "view/home.h"
 #include "view/login.h"
 #include "view/lostpassword.h"
+#include "view/outstandingdetail.h"
+#include "view/outstandinglist.h"
+#include "view/paymentdetail.h"
+#include "view/paymentlist.h"
 #include "view/splash.h"
 
 namespace orvani {
@@ -30,6 +35,11 @@ void registerScenes(App& app) {
     scenes.registerScene("view.changepass", [&app] { return makeChangePass(app); });
     scenes.registerScene("view.createshop", [&app] { return makeCreateShop(app); });
     scenes.registerScene("view.editshop", [&app] { return makeEditShop(app); });
+    scenes.registerScene("view.commissiondetail", [&app] { return makeCommissionDetail(app); });
+    scenes.registerScene("view.outstandinglist", [&app] { return makeOutstandingList(app); });
+    scenes.registerScene("view.outstandingdetail", [&app] { return makeOutstandingDetail(app); });
+    scenes.registerScene("view.paymentlist", [&app] { return makePaymentList(app); });
+    scenes.registerScene("view.paymentdetail", [&app] { return makePaymentDetail(app); });
 }
 
 void onNotification(App& app, const std::string& message, const std::optional<engine::Json>& data) {

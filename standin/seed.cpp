@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace standin {
@@ -132,25 +133,25 @@ std::int64_t insert_shop(Db& db, std::int64_t agent_id, const DemoShop& shop) {
 
 struct DemoSale {
     int shop;  // index into the agent's shops
-    const char* day;
+    std::string day;
     int day_position;
-    const char* time;
+    std::string time;
     std::int64_t amount;  // satang; the commission is 5 % of it
 };
 
 struct DemoInvoice {
     int shop;
-    const char* code;
+    std::string code;
     std::int64_t amount;  // satang; the commission waiting on it is 5 %
 };
 
 struct DemoPeriod {
-    const char* name;
+    std::string name;
     std::vector<DemoSale> sales;
     std::vector<DemoInvoice> invoices;
-    // Paid out: the payment's code and date, or none while the period is still open.
-    const char* payment_code;
-    const char* payment_date;
+    // Paid out: the payment's code and date; an empty code while the period is still open.
+    std::string payment_code;
+    std::string payment_date;
 };
 
 std::int64_t commission_on(std::int64_t amount) { return amount * 5 / 100; }
@@ -174,7 +175,7 @@ void insert_income(Db& db, std::int64_t agent_id, const std::vector<std::int64_t
                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                    {shops.at(static_cast<std::size_t>(invoice.shop)), period_id, invoice.code, period.name,
                     invoice.amount, commission_on(invoice.amount)});
-        if (!period.payment_code) continue;
+        if (period.payment_code.empty()) continue;
         // VAT (7 %) and withholding tax (3 %) are deducted from the commission paid out.
         const std::int64_t vat = paid * 7 / 100, tax = paid * 3 / 100;
         db.run("INSERT INTO payments(agent_id, position, period_label, code, amount, vat, nonvat, tax, net, updated) "
@@ -184,23 +185,92 @@ void insert_income(Db& db, std::int64_t agent_id, const std::vector<std::int64_t
     }
 }
 
-const std::vector<DemoPeriod>& first_agent_periods() {
-    static const std::vector<DemoPeriod> periods{
-        {"มีนาคม 2567",
-         {{3, "12 มี.ค. 2567", 1, "11:45 น.", 1250000}, {3, "12 มี.ค. 2567", 1, "12:20 น.", 860000},
-          {1, "14 มี.ค. 2567", 2, "09:10 น.", 450000}, {3, "20 มี.ค. 2567", 3, "13:05 น.", 2100000}},
-         {{3, "INV-6703-0012", 1800000}, {1, "INV-6703-0015", 640000}},
-         nullptr, nullptr},
-        {"กุมภาพันธ์ 2567",
-         {{3, "03 ก.พ. 2567", 1, "12:00 น.", 1500000}, {1, "10 ก.พ. 2567", 2, "08:30 น.", 320000},
-          {3, "10 ก.พ. 2567", 2, "17:40 น.", 980000}},
-         {{3, "INV-6702-0031", 1200000}},
-         "PAY-6702-0007", "05/03/2567 10:30"},
-        {"มกราคม 2567",
-         {{3, "08 ม.ค. 2567", 1, "11:15 น.", 2750000}, {3, "22 ม.ค. 2567", 2, "12:45 น.", 13200000}},
-         {},
-         "PAY-6701-0004", "05/02/2567 10:30"},
-    };
+// The first agent's income is large enough for every income list to scroll: 300 sales in the
+// open period, 40 shops owing, 24 periods paid out. Its shops beyond the hand-made five are the
+// food stalls below; the draft shop (index 0) neither sells nor owes.
+constexpr std::array<const char*, 6> kStallKinds{"ร้านข้าวแกง",  "ร้านกาแฟ", "ร้านก๋วยเตี๋ยว",
+                                                 "ร้านขนมหวาน", "ร้านผลไม้", "ร้านส้มตำ"};
+constexpr std::array<const char*, 6> kStallPlaces{"ตลาดบางรัก", "ท่าพระจันทร์", "สามย่าน", "อารีย์", "บางลำพู", "เยาวราช"};
+constexpr int kOwingShops = 40;
+constexpr int kOpenPeriodSales = 300;
+constexpr int kPaidPeriods = 24;
+
+void insert_stalls(Db& db, std::int64_t agent_id, std::vector<std::int64_t>& shops) {
+    int n = 0;
+    for (const char* kind : kStallKinds)
+        for (const char* place : kStallPlaces) {
+            const std::string tel = "0870000" + std::to_string(100 + n);
+            db.run(
+                "INSERT INTO shops(agent_id, shopName, cateId, shopProvinceId, shopTel, shopPict, shopStatus, "
+                "shopUserName) VALUES(?1, ?2, '1', '10', ?3, ?4, ?5, ?3)",
+                {agent_id, std::string(kind) + place, tel, kPictures.at(1 + n % 4).name, std::int64_t{kShopSubmitted}});
+            shops.push_back(db.last_insert_id());
+            ++n;
+        }
+}
+
+struct Month {
+    int month;  // 1 to 12
+    int year;   // of the Buddhist era, as the agents write it
+};
+
+constexpr std::array<const char*, 12> kMonthNames{"มกราคม",  "กุมภาพันธ์", "มีนาคม",  "เมษายน", "พฤษภาคม",  "มิถุนายน",
+                                                  "กรกฎาคม", "สิงหาคม",  "กันยายน", "ตุลาคม",  "พฤศจิกายน", "ธันวาคม"};
+constexpr std::array<const char*, 12> kMonthShort{"ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.",
+                                                  "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.",  "พ.ย.", "ธ.ค."};
+
+Month months_before(Month month, int count) {
+    const int index = month.year * 12 + month.month - 1 - count;
+    return {index % 12 + 1, index / 12};
+}
+
+std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string four_digits(int value) { return two_digits(value / 100) + two_digits(value % 100); }
+std::string month_name(Month m) { return std::string(kMonthNames.at(m.month - 1)) + " " + std::to_string(m.year); }
+std::string day_of(Month m, int day) {
+    return two_digits(day) + " " + kMonthShort.at(m.month - 1) + " " + std::to_string(m.year);
+}
+// "6703" for March 2567, as the codes of invoices and payments carry it.
+std::string code_month(Month m) { return two_digits(m.year % 100) + two_digits(m.month); }
+
+// Varied amounts from a counter, in satang: 50.00 to 5,000.00 baht with odd satang.
+std::int64_t demo_amount(int i) { return 5000 + static_cast<std::int64_t>(i) * 7919 % 495000 + i * 37 % 100; }
+
+DemoPeriod open_period(Month month) {
+    DemoPeriod period{month_name(month), {}, {}, "", ""};
+    constexpr int per_day = kOpenPeriodSales / 20;
+    for (int i = 0; i < kOpenPeriodSales; ++i) {
+        const int day = 1 + i / per_day, minutes = 8 * 60 + i % per_day * 47;
+        period.sales.push_back({1 + i % kOwingShops, day_of(month, day), day,
+                                two_digits(minutes / 60) + ":" + two_digits(minutes % 60) + " น.", demo_amount(i)});
+    }
+    for (int shop = 1; shop <= kOwingShops; ++shop)
+        period.invoices.push_back({shop, "INV-" + code_month(month) + "-" + four_digits(shop), demo_amount(shop * 13)});
+    return period;
+}
+
+DemoPeriod paid_period(Month month, int number) {
+    const Month paid_in = months_before(month, -1);
+    DemoPeriod period{month_name(month), {}, {}, "PAY-" + code_month(month) + "-" + four_digits(number),
+                      "05/" + two_digits(paid_in.month) + "/" + std::to_string(paid_in.year) + " 10:30"};
+    for (int i = 0; i < 4; ++i) {
+        const int day = 3 + 7 * i;
+        period.sales.push_back({1 + (number * 4 + i) % kOwingShops, day_of(month, day), day,
+                                two_digits(9 + 2 * i) + ":15 น.", demo_amount(number * 4 + i)});
+    }
+    // The hand-made shops that sell still owe on the six latest months paid out: seven invoices each.
+    if (number <= 6)
+        for (int shop = 1; shop <= 4; ++shop)
+            period.invoices.push_back({shop, "INV-" + code_month(month) + "-" + four_digits(30 + shop),
+                                       demo_amount(shop + number)});
+    return period;
+}
+
+std::vector<DemoPeriod> first_agent_periods() {
+    const Month open{3, 2567};
+    std::vector<DemoPeriod> periods{open_period(open)};
+    for (int number = 1; number <= kPaidPeriods; ++number)
+        periods.push_back(paid_period(months_before(open, number), number));
     return periods;
 }
 
@@ -209,7 +279,8 @@ const std::vector<DemoPeriod>& second_agent_periods() {
         {"มีนาคม 2567",
          {{0, "02 มี.ค. 2567", 1, "19:20 น.", 5400000}, {0, "16 มี.ค. 2567", 2, "20:05 น.", 3120000}},
          {{0, "INV-6703-0044", 2500000}},
-         "PAY-6703-0011", "05/04/2567 10:30"},
+         "PAY-6703-0011",
+         "05/04/2567 10:30"},
     };
     return periods;
 }
@@ -260,7 +331,9 @@ bool seed_demo(Store& store, Pictures& pictures, const DemoPins& pins) {
     return store.transaction([&](Db& db) {
         if (db.first("SELECT 1 FROM agents WHERE mobile = ?1", {kFirstAgent.mobile}, [](const Row&) {})) return false;
         const std::int64_t first = insert_agent(db, kFirstAgent, first_pin);
-        insert_income(db, first, insert_shops(db, first, kFirstAgentShops), first_agent_periods());
+        std::vector<std::int64_t> first_shops = insert_shops(db, first, kFirstAgentShops);
+        insert_stalls(db, first, first_shops);
+        insert_income(db, first, first_shops, first_agent_periods());
         const std::int64_t second = insert_agent(db, kSecondAgent, second_pin);
         insert_income(db, second, insert_shops(db, second, kSecondAgentShops), second_agent_periods());
         return true;

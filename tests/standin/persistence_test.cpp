@@ -46,8 +46,8 @@ TEST(Persistence, SeedingTwiceAddsNothing) {
     RunningStandin standin(dir.path());
     EXPECT_FALSE(seed_demo(standin.server().store(), standin.server().pictures(), built_in_demo_pins()));
     Session session = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
-    EXPECT_EQ(standin.call("myshoplist", {}, session)["returnInfo"].size(), 5u);
-    EXPECT_EQ(standin.call("commissionlist", {}, session)["returnInfo"][0]["commissionDetail"].size(), 3u);
+    EXPECT_EQ(standin.call("myshoplist", {}, session)["returnInfo"].size(), 41u);
+    EXPECT_EQ(standin.call("commissionlist", {}, session)["returnInfo"][0]["commissionDetail"].size(), 25u);
 }
 
 unsigned mode_of(const std::filesystem::path& path) {
