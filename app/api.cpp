@@ -43,8 +43,11 @@ Json bodyOf(const Json& request) {
     return body;
 }
 
-void deliver(const ReplyCallback& callback, const Reply& reply) {
-    if (callback) callback(reply);
+// The items of a list that a reply's log line shows.
+constexpr std::size_t kLoggedItems = 20;
+
+void deliver(const ReplyCallback& callback, Reply reply) {
+    if (callback) callback(std::move(reply));
 }
 
 // The callback contract: one call per request, whatever came back.
@@ -57,16 +60,16 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, failTable());
         return;
     }
-    const Reply reply = response.hasBody ? json::decode(response.body) : std::nullopt;
+    Reply reply = response.hasBody ? json::decode(response.body) : std::nullopt;
     if (!reply) {
         app.platform.setActivityIndicator(false);
         app.log("reply " + operation + ": no JSON (status " + std::to_string(response.status) + ")");
         deliver(callback, std::nullopt);
         return;
     }
-    app.log("reply " + operation + ": " + serialised(masked(*reply)));
+    app.log("reply " + operation + ": " + serialised(masked(*reply, kLoggedItems)));
     if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
-    deliver(callback, reply);
+    deliver(callback, std::move(reply));
 }
 
 }  // namespace
@@ -127,21 +130,28 @@ engine::Json Api::withMember(engine::Json request) const {
 
 namespace {
 
-Json maskedBelow(const Json& value, int depth) {
+Json maskedBelow(const Json& value, int depth, std::size_t itemsShown) {
     if (!value.is_structured()) return value;
     if (depth > json::kMaxDepth) return "****";
-    Json copy = value.is_array() ? Json::array() : Json::object();
-    for (const auto& [name, field] : value.items()) {
-        if (value.is_array())
-            copy.push_back(maskedBelow(field, depth + 1));
-        else
-            copy[name] = isSecretField(name) ? Json("****") : maskedBelow(field, depth + 1);
+    if (value.is_array()) {
+        Json copy = Json::array();
+        for (const Json& item : value) {
+            if (copy.size() == itemsShown) {
+                copy.push_back("… " + std::to_string(value.size() - itemsShown) + " more");
+                break;
+            }
+            copy.push_back(maskedBelow(item, depth + 1, itemsShown));
+        }
+        return copy;
     }
+    Json copy = Json::object();
+    for (const auto& [name, field] : value.items())
+        copy[name] = isSecretField(name) ? Json("****") : maskedBelow(field, depth + 1, itemsShown);
     return copy;
 }
 
 }  // namespace
 
-engine::Json masked(const engine::Json& value) { return maskedBelow(value, 1); }
+engine::Json masked(const engine::Json& value, std::size_t itemsShown) { return maskedBelow(value, 1, itemsShown); }
 
 }  // namespace orvani

@@ -6,13 +6,16 @@
 //   - the body is no JSON, or nested deeper than json::kMaxDepth: the callback gets nothing
 //     (std::nullopt);
 //   - otherwise the decoded reply (the activity indicator is hidden first when it holds "error").
-// The client never throws to its callers. A callback may run after its screen was left: capture
-// only weak handles.
+// The callback owns the reply it gets: a screen that keeps a big list moves the reply into a
+// shared pointer rather than copying its records. The client never throws to its callers. A
+// callback may run after its screen was left: capture only weak handles.
 #pragma once
 
 #include "engine/json.h"
 #include "engine/platform.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,7 +34,7 @@ struct UploadRequest {
 };
 
 using Reply = std::optional<engine::Json>;
-using ReplyCallback = std::function<void(const Reply&)>;
+using ReplyCallback = std::function<void(Reply reply)>;
 
 // What a callback gets after a transport failure, once the client has told the agent.
 inline engine::Json failTable() { return {{"Status", "fail"}}; }
@@ -86,7 +89,8 @@ private:
 // password, oldpassword, newpassword, otp, token and memToken, and the shop owner's ID number
 // (owneridcard, shopOwnerIdCard), at any depth. An object or array nested deeper than
 // json::kMaxDepth is replaced by "****" as a whole, so that no value, however it was made, takes
-// the copy (or a dump of it) deeper than that.
-engine::Json masked(const engine::Json& value);
+// the copy (or a dump of it) deeper than that. A list longer than `itemsShown` keeps its first
+// `itemsShown` items and ends in the text "… N more" (the log of a reply of 50,000 shops).
+engine::Json masked(const engine::Json& value, std::size_t itemsShown = SIZE_MAX);
 
 }  // namespace orvani

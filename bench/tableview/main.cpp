@@ -51,7 +51,6 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,12 +178,15 @@ int prepare(const Arguments& a, const qtplatform::AppFolders& folders) {
     return out ? 0 : 1;
 }
 
-std::optional<std::string> readFile(const std::string& file) {
+// The reply's bytes as the network collects them: appended piece by piece as they arrive (curl
+// hands over at most 16 kB at a time), so the text has the spare room a grown string has.
+std::optional<std::string> readReply(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string body;
+    char piece[16 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) body.append(piece, static_cast<std::size_t>(in.gcount()));
+    return body;
 }
 
 struct Spread {
@@ -223,7 +225,7 @@ engine::TouchEvent drag(engine::TouchPhase phase, double y) {
 
 int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine::Engine& engine,
             ReplyingPlatform& network) {
-    auto body = readFile(*a.reply);
+    auto body = readReply(*a.reply);
     if (!body) {
         std::fprintf(stderr, "cannot read %s\n", a.reply->c_str());
         return 1;

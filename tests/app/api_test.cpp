@@ -239,6 +239,27 @@ TEST(ApiDebugLog, NoSecretReachesTheLog) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " is in the log:\n" << log;
 }
 
+TEST(ApiDebugLog, AReplyWithALongListIsLoggedWithItsFirstItemsAndReachesTheCallbackWhole) {
+    Client c;
+    Json shops = Json::array();
+    for (int i = 0; i < 5000; ++i) shops.push_back({{"shopId", i}, {"shopName", "ร้านที่ " + std::to_string(i)}, {"token", "tok-77"}});
+    const Json reply = {{"returnCode", "0000"}, {"returnInfo", shops}};
+    c.platform.reply("myshoplist", ScriptedReply::json(reply));
+
+    const auto replies = c.call("myshoplist", {{"memid", 77}});
+
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.front(), reply);
+    std::string line;
+    for (const std::string& logged : c.platform.logLines())
+        if (logged.rfind("reply myshoplist: ", 0) == 0) line = logged;
+    EXPECT_NE(line.find("\"ร้านที่ 19\""), std::string::npos) << line;
+    EXPECT_EQ(line.find("\"ร้านที่ 20\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"… 4980 more\""), std::string::npos) << line;
+    EXPECT_EQ(line.find("tok-77"), std::string::npos) << "masked as ever";
+    EXPECT_LT(line.size(), 4000u);
+}
+
 TEST(ApiDebugLog, MaskedHidesSecretsAtAnyDepth) {
     const Json reply = {
         {"returnCode", "0000"},
