@@ -6,6 +6,7 @@
 //     painted frame with rows, and from the reply's bytes to that frame: the reply's event (the
 //     client's decoding and log, the tab's handling, the rows in view) and the frame after it
 //     (the engine's frame, painting the stage into a picture of the device's size) apart;
+//   - leaving the tab (its group removed, as the home screen does, and a frame);
 //   - the decoding alone (json::decode of the same bytes, the fastest of a few);
 //   - the process CPU time of one frame while a finger drags the list up 10 points a frame
 //     (the touch, engine.frame, painting) over many frames: median, 95th percentile, most;
@@ -286,6 +287,13 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
         objectsMost = std::max(objectsMost, countObjects(engine.stage()));
     }
 
+    // The agent leaves the tab: the home screen removes its group, and the list goes with it.
+    const double leaveStart = wallMs();
+    tab->removeSelf();
+    tab.reset();
+    frame();
+    const double leaveMs = wallMs() - leaveStart;
+
     // The decoding alone, after everything else, so that its memory stays out of the peak.
     double decodeMs = 0;
     for (int i = 0; i < 3; ++i) {
@@ -301,11 +309,11 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     if (startup.preMainMs()) std::snprintf(preMain, sizeof preMain, "%.3f", *startup.preMainMs());
     std::printf(
         "tableview rows=%s bytes=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_event_ms=%.3f "
-        "reply_frame_ms=%.3f decode_ms=%.3f frames=%d frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f "
+        "reply_frame_ms=%.3f decode_ms=%.3f leave_ms=%.3f frames=%d frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f "
         "frame_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f peak_rss_kb=%ld rss_kb=%ld "
         "objects_first=%zu objects_max=%zu\n",
         count.c_str(), response.body.size(), preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
-        replyHandled - replyStart, replyEnd - replyHandled, decodeMs, a.frames, cpuSpread.median, cpuSpread.p95,
+        replyHandled - replyStart, replyEnd - replyHandled, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95,
         cpuSpread.most, wallSpread.median, wallSpread.p95, peakKb, residentAtFrameKb, objectsFirst, objectsMost);
     std::fflush(stdout);
     return 0;
