@@ -15,7 +15,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qtkeychain-qt6-dev qt6-positioning-dev libqt6positioning6-plugins
   libpng-dev libexif-dev
-  nlohmann-json3-dev libsqlite3-dev libssl-dev openssl ca-certificates libcpp-httplib-dev zlib1g-dev sqlite3 libcurl4-openssl-dev
+  nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libssl-dev openssl ca-certificates libcpp-httplib-dev zlib1g-dev sqlite3 libcurl4-openssl-dev
   libboost-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
