@@ -70,7 +70,10 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, std::nullopt);
         return;
     }
-    app.log("reply " + operation + ": " + serialised(masked(*reply)));
+    // The code and the size only: a reply carries the shops' and their owners' details, which
+    // belong in no log, and dumping a long list would cost more than decoding it.
+    app.log("reply " + operation + ": " + json::returnCode(reply) + ", " + std::to_string(response.body.size()) +
+            " bytes");
     if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
     deliver(callback, reply);
 }

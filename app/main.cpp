@@ -47,9 +47,15 @@ void onNotification(App& app, const std::string& message, const std::optional<en
 bool onKey(App& app, const engine::KeyEvent& event) {
     if (event.keyName != "back") return false;
     if (!event.down) {
-        app.alert("Warning", app.dict("exitapp"), {app.dict("Yes"), app.dict("No")}, [&app](int index) {
-            if (index == 0) app.platform.exitApp();
-        });
+        // Enter answers "No" as Escape does: no key ends the app by surprise.
+        app.alert({.title = "Warning",
+                   .message = app.dict("exitapp"),
+                   .buttons = {app.dict("Yes"), app.dict("No")},
+                   .cancelButton = 1,
+                   .defaultButton = 1},
+                  [&app](int index) {
+                      if (index == 0) app.platform.exitApp();
+                  });
     }
     return true;
 }

@@ -22,6 +22,7 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(reply tour_script picture_size)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" --fuzz
 build="$root/build/fuzz"
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+# Usage: scripts/deps.sh [--fuzz]; with --fuzz also clang and its libFuzzer, for fuzz/run.sh.
 set -euo pipefail
+
+fuzz=false
+case ${1:-} in
+  "") ;;
+  --fuzz) fuzz=true ;;
+  -h|--help) echo "usage: scripts/deps.sh [--fuzz]   (--fuzz: also clang and libFuzzer for fuzz/run.sh)"; exit 0 ;;
+  *) echo "scripts/deps.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
 
 packages=(
   g++ cmake ninja-build pkg-config
@@ -14,6 +23,8 @@ packages=(
   dbus dbus-x11 gnome-keyring xvfb xauth
   wrk curl jq
 )
+
+$fuzz && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

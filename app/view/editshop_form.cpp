@@ -72,9 +72,8 @@ public:
         e.pictureSlot = engine::newGroup(form_);
         e.pictureSlot->x = my.centerX;
         e.pictureSlot->y = y_ + 12 + kAvatarSize * kAvatarScale / 2;
-        auto avatar = lib_util::createAvatar(app_.engine, e.shopPictUrl, e.form.shopPict, 0, 0);
-        avatar->xScale = avatar->yScale = kAvatarScale;
-        e.pictureSlot->insert(avatar);
+        e.pictureSlot->xScale = e.pictureSlot->yScale = kAvatarScale;
+        e.pictureSlot->insert(lib_util::createAvatar(app_.engine, e.shopPictUrl, e.form.shopPict, 0, 0));
         e.pictureSlot->addTouchListener([&e](const engine::TouchEvent& touch) {
             if (touch.phase == engine::TouchPhase::Ended)
                 pickShopPicture(e.app, engine::weak(e.pictureSlot),

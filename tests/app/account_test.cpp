@@ -154,6 +154,17 @@ TEST_F(ChangePin, EachFieldAtItsBoundaryLengths) {
     }
 }
 
+TEST_F(ChangePin, ThaiCharactersNeverCountAsDigits) {
+    // Two Thai characters are six bytes: they must neither get into a PIN field nor pass as four digits.
+    fill("1234", "12กข", "12กข");
+    EXPECT_EQ(h.fields().at(1)->text(), "12");
+    change();
+    const auto alert = h.platform().lastAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก");
+    EXPECT_FALSE(h.platform().lastRequestTo("changepassword"));
+}
+
 TEST_F(ChangePin, SuccessKeepsTheNewPinEmptiesTheFieldsAndTheNextLaunchUsesIt) {
     h.platform().reply("changepassword", ScriptedReply::json(done(), 50));
     fill("1234", "4321", "4321");

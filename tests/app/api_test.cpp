@@ -243,6 +243,18 @@ TEST(ApiDebugLog, NoSecretReachesTheLog) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " is in the log:\n" << log;
 }
 
+TEST(ApiDebugLog, AReplyIsLoggedByItsCodeAndSizeNotItsRecords) {
+    Client c;
+    const std::string body = R"({"returnCode":"0000","returnInfo":[{"shopOwnerName":"มานี มีนา","shopTel":"0899990000"}]})";
+    c.platform.reply("shopdetail", ScriptedReply::text(body));
+
+    c.call("shopdetail", c.api().withMember({{"shopid", "7"}}));
+
+    EXPECT_TRUE(c.platform.logged("reply shopdetail: 0000, " + std::to_string(body.size()) + " bytes"));
+    for (const char* detail : {"มานี มีนา", "0899990000"})
+        EXPECT_EQ(c.platform.logText().find(detail), std::string::npos) << detail;
+}
+
 TEST(ApiDebugLog, MaskedHidesSecretsAtAnyDepth) {
     const Json reply = {
         {"returnCode", "0000"},

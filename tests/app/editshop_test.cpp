@@ -161,16 +161,19 @@ TEST_F(Editor, FocusSlidesTheScreenUpAndATouchOnTheFormSlidesItBackAndClosesTheK
     EXPECT_DOUBLE_EQ(editorContent().y, 0);
 }
 
-TEST_F(Editor, TheOwnersIdNumberNeverReachesTheLog) {
+TEST_F(Editor, TypedTextNeverReachesTheLogNorDoesTheOwnersIdNumber) {
     openFromMyShops(completeShop());
     auto id = input("กรอกเลขบัตรประชาชนเจ้าของร้านค้า");
     reveal(*id);
     h.clear(*id);
     h.type(*id, "3101700123457");
+    typeInto("กรอกอีเมล์ร้านค้า", "typed@example.com");
     touchForm();
-    EXPECT_EQ(saveDraft()["owneridcard"], "3101700123457");
-    for (const char* number : {"3101700123457", "1234567890123"})
-        EXPECT_EQ(h.platform().logText().find(number), std::string::npos) << number << ": typed or loaded";
+    const Json sent = saveDraft();
+    EXPECT_EQ(sent["owneridcard"], "3101700123457");
+    EXPECT_EQ(sent["owneremail"], "shop@example.comtyped@example.com");
+    for (const char* value : {"3101700123457", "typed@example.com", "1234567890123"})
+        EXPECT_EQ(h.platform().logText().find(value), std::string::npos) << value << ": typed, or the loaded ID number";
 }
 
 TEST_F(Editor, TheBackControlLeavesAtOnceForMyShopsAndDiscardsTheChanges) {

@@ -27,6 +27,10 @@ struct Uploads : Editor {
                 names.push_back(entry.path().filename().string());
         return names;
     }
+    static double shorterSide(const engine::DisplayObject& picture) {
+        const engine::Bounds b = picture.contentBounds();
+        return std::min(b.width(), b.height());
+    }
     void touchThePicture() {
         scrollToTop();
         h.tapAt(my().centerX, orvani::navigationBarHeight(h.app()) + 12 + 37.5);
@@ -37,12 +41,20 @@ struct Uploads : Editor {
 
 TEST_F(Uploads, AChosenShopPictureIsUploadedAndItsStoredNameSaved) {
     openFromMyShops(newShop());
+    const auto avatar = h.shownImages("avatar-sample.jpg");
+    ASSERT_FALSE(avatar.empty());
+    for (const auto& picture : avatar) EXPECT_NEAR(shorterSide(*picture), 75, 0.5) << "the avatar at 75 %";
+
     h.platform().reply("uploadpict", ScriptedReply::json(stored("shop-new.png")));
     touchThePicture();
     h.advance(150);
     ASSERT_TRUE(h.platform().photoPickOpen());
     h.platform().choosePhoto(photo());
-    h.advance(1600);
+    h.advance(600);
+    const auto preview = h.shownImages("select-photo.jpg");
+    ASSERT_EQ(preview.size(), 1u);
+    EXPECT_NEAR(shorterSide(*preview.front()), 75, 0.5) << "the chosen picture in its place, at the avatar's size";
+    h.advance(1000);
     const auto upload = h.platform().lastRequestTo("uploadpict");
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->header("Module"), "01");

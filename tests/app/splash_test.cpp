@@ -102,6 +102,7 @@ TEST(Splash, UpdateRequiredShowsTheUpdateAlertAfterStoringTheSignIn) {
     EXPECT_EQ(alert->message, h.app().dict("need_update"));
     EXPECT_EQ(alert->buttons,
               (std::vector<std::string>{h.app().dict("cancel"), h.app().dict("download_new_version")}));
+    EXPECT_EQ(alert->cancelButton, 0u);
     EXPECT_EQ(h.app().db.GET_DATA("user_type"), "username");
     EXPECT_FALSE(h.platform().lastRequestTo("getmemberinfo"));
     h.answerAlert(h.app().dict("download_new_version"));

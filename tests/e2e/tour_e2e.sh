@@ -2,14 +2,14 @@
 # Plays a tour in the app against a fresh stand-in with the demo data, then checks what it left:
 # the screenshots, the store file of the phone, and the canary: no PIN, OTP, sign-in token or
 # service key in any file the app wrote, nor in the stand-in's log outside its SMS lines.
-# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT
+# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE]   (DEVICE: WxH pixels, default 1080x1920)
 #
 # Tours are written for the README's demo PINs (1234 for 0812345678, 5678 for 0898765432). The
 # tour is played with the build's demo PINs instead (ORVANI_DEMO_PIN, ORVANI_DEMO_PIN_SECOND),
 # and every other PIN it types (a new PIN, say) with one of the spare PINs below, so that a
 # build with distinctive demo PINs searches for values that occur nowhere else.
 set -euo pipefail
-build=$1 tour=$2 out=$3 port=$4
+build=$1 tour=$2 out=$3 port=$4 device=${5:-1080x1920}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 spare_pins=(8061 2957 6804 3172 9540)
 
@@ -43,7 +43,8 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 status=0
 HOME="$out/phone" XDG_DATA_HOME="$out/phone/data" XDG_CACHE_HOME="$out/phone/cache" XDG_CONFIG_HOME="$out/phone/config" \
   XDG_STATE_HOME="$out/phone/state" XDG_RUNTIME_DIR="$out/phone/runtime" TMPDIR="$out/phone/tmp" \
-  "$build/platform/qt/orvani-agent" --offscreen --script "$played" --shots "$out/shots" 2>"$out/app.log" || status=$?
+  "$build/platform/qt/orvani-agent" --offscreen --device "$device" --script "$played" --shots "$out/shots" \
+  2>"$out/app.log" || status=$?
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
@@ -53,7 +54,12 @@ fi
 fail() { echo "FAIL: $*"; exit 1; }
 for shot in $(sed -n 's/^shot //p' "$played"); do
   [ -s "$out/shots/$shot.png" ] || fail "no screenshot $shot.png"
+  grep -qF "src=\"$shot.png\"" "$out/shots/index.html" || fail "$shot.png is not on the contact sheet"
 done
+# The picture's width and height: big-endian words at bytes 16 and 20 of a PNG.
+read -r a b c d e f g h <<<"$(od -An -tu1 -j16 -N8 "$out/shots/$(sed -n 's/^shot //p' "$played" | head -n 1).png")"
+size="$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
+[ "$size" = "$device" ] || fail "the screenshots are $size, not $device"
 
 store=$(find "$out/phone" -name data.sqlite | head -n 1)
 [ -n "$store" ] || fail "the app wrote no data.sqlite"
@@ -77,16 +83,26 @@ else
 fi
 
 mapfile -t written < <(find "$out/phone" -type f; echo "$out/app.log")
+first_holding() {  # MODE VALUE FILE...: the first file that holds VALUE
+  local mode=$1 value=$2; shift 2
+  if [ "$mode" = code ]; then
+    LC_ALL=C grep -a -l -P "(?<![0-9])\\Q$value\\E(?![0-9])" -- "$@" | head -n 1
+  else
+    LC_ALL=C grep -a -l -F -e "$value" -- "$@" | head -n 1
+  fi
+}
 hit() {  # KIND VALUE MODE FILE...: fails naming the first file that holds VALUE
   local kind=$1 value=$2 mode=$3; shift 3
   local found
-  if [ "$mode" = code ]; then
-    found=$(LC_ALL=C grep -a -l -P "(?<![0-9])\\Q$value\\E(?![0-9])" -- "$@" 2>/dev/null | head -n 1 || true)
-  else
-    found=$(LC_ALL=C grep -a -l -F -e "$value" -- "$@" 2>/dev/null | head -n 1 || true)
-  fi
+  found=$(first_holding "$mode" "$value" "$@" || true)
   [ -z "$found" ] || fail "$kind is in ${found#"$out/"}"
 }
+# The search itself works: a code and a text planted in a binary file are found, a code inside
+# a longer number is not.
+printf 'password%s\0%s\0x1%s9' "$pin" "$key" "$pin2" >"$out/canary-check"
+[ -n "$(first_holding code "$pin" "$out/canary-check")" ] && [ -n "$(first_holding text "$key" "$out/canary-check")" ] &&
+  [ -z "$(first_holding code "$pin2" "$out/canary-check" || true)" ] || fail "the canary's search does not work"
+
 for code in $typed_pins; do hit "a PIN the tour typed" "$code" code "${written[@]}"; done
 for code in $sms_codes; do hit "a code from the stand-in's SMS" "$code" code "${written[@]}"; done
 for token in $tokens; do hit "a sign-in token" "$token" text "${written[@]}"; done
