@@ -53,7 +53,9 @@ measure() {
     tail -n 20 "$work/$name/stderr" >&2
     exit 1
   }
-  kill "$standin" && wait "$standin" 2>/dev/null || true
+  kill "$standin"
+  # The next stand-in listens on the same port.
+  while kill -0 "$standin" 2>/dev/null; do sleep 0.1; done
   standin=
   echo "$line"
 }
