@@ -7,7 +7,7 @@
 //   orvani-bench-editor --photo FILE [--shop NAME]
 //       the shop picture chosen from the library as FILE: to its preview and through its upload
 //   orvani-bench-editor --write-photo FILE [--size WxH] [--bytes N]
-//   orvani-bench-editor --write-id-card FILE [--size WxH]
+//   orvani-bench-editor --write-id-card FILE [--size WxH] [--bytes N]
 //       writes a made-up shop photo (closest to N bytes) or a sample ID card as a JPEG
 //
 // It signs in as the first demo agent, so it wants a fresh phone (empty XDG data and cache
@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "usage: orvani-bench-editor --visits N [--shop NAME]\n"
     "       orvani-bench-editor --photo FILE [--shop NAME]\n"
     "       orvani-bench-editor --write-photo FILE [--size WxH] [--bytes N]\n"
-    "       orvani-bench-editor --write-id-card FILE [--size WxH]\n";
+    "       orvani-bench-editor --write-id-card FILE [--size WxH] [--bytes N]\n";
 
 // A shop of the first demo agent with every field filled in.
 constexpr const char* kDefaultShop = "บ้านกาแฟนิมมาน";
@@ -101,7 +101,7 @@ int writePicture(const Arguments& a) {
     const int height = a.height ? a.height : photo ? 3000 : 540;
     // The grain of a phone camera's sensor in a dim shop front.
     constexpr int kGrain = 18;
-    const QImage picture = photo ? bench::shopFront(width, height, kGrain) : bench::idCard(width, height);
+    const QImage picture = photo ? bench::shopFront(width, height, kGrain) : bench::idCard(width, height, kGrain);
     const std::string& file = photo ? *a.writePhoto : *a.writeIdCard;
     const auto written = bench::writeJpeg(picture, QString::fromStdString(file), a.bytes);
     if (!written) {

@@ -77,7 +77,7 @@ QImage shopFront(int width, int height, int grain) {
     return picture;
 }
 
-QImage idCard(int width, int height) {
+QImage idCard(int width, int height, int grain) {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(QColor(250, 250, 250));
     QPainter p(&picture);
@@ -115,6 +115,8 @@ QImage idCard(int width, int height) {
     p.setFont(font);
     p.setPen(QColor(220, 0, 0, 90));
     p.drawText(QRectF(20, 360, 816, 140), Qt::AlignCenter, QStringLiteral("ตัวอย่าง"));
+    p.end();
+    addGrain(picture, grain);
     return picture;
 }
 

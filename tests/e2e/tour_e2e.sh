@@ -3,8 +3,8 @@
 # the screenshots, the store file of the phone, and the canary: no PIN, OTP, sign-in token or
 # service key in any file the app wrote, nor in the stand-in's log outside its SMS lines.
 # Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE [--uplink KBPS] [--check SCRIPT]]
-#   DEVICE: WxH pixels, default 1080x1920; --uplink: the app sends at most KBPS kB/s (trickle);
-#   --check: a script given the stand-in's data folder once the tour has passed.
+#   DEVICE: WxH pixels, default 1080x1920; --uplink: the app sends at most about KBPS kB/s
+#   (trickle); --check: a script given the stand-in's data folder once the tour has passed.
 #
 # Tours are written for the README's demo PINs (1234 for 0812345678, 5678 for 0898765432). The
 # tour is played with the build's demo PINs instead (ORVANI_DEMO_PIN, ORVANI_DEMO_PIN_SECOND),
