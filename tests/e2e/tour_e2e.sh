@@ -62,7 +62,8 @@ HOME="$out/phone" XDG_DATA_HOME="$out/phone/data" XDG_CACHE_HOME="$out/phone/cac
   "${uplink[@]}" "$build/platform/qt/orvani-agent" --offscreen --device "$device" --script "$played" --shots "$out/shots" \
   2>"$out/app.log" || status=$?
 kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+# The stand-in is no child of this shell: wait until it has closed its database.
+while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 if [ "$status" -ne 0 ]; then
   echo "the tour failed ($status):"; tail -n 30 "$out/app.log"; exit 1
 fi
