@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth
-  wrk curl jq
+  wrk curl jq trickle
 )
 
 $fuzz && packages+=(clang libclang-rt-14-dev)
