@@ -18,15 +18,16 @@
 #include "shop_list.h"
 #include "shop_row.h"
 
+#include "bench/common/frame_stats.h"
+#include "bench/common/offscreen_frames.h"
+#include "bench/common/options.h"
+
 #include "app/config.h"
 #include "engine/engine.h"
 #include "engine/widgets/table_view.h"
 #include "platform/qt/app_folders.h"
 #include "platform/qt/engine_driver.h"
-#include "platform/qt/letterbox.h"
-#include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_platform.h"
-#include "platform/qt/screenshot.h"
 #include "platform/qt/startup_probe.h"
 
 #include <QApplication>
@@ -34,13 +35,11 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,12 +63,6 @@ struct Arguments {
     std::string error;
 };
 
-template <class Number>
-bool parseNumber(const std::string& text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 Arguments parseArguments(int argc, char** argv) {
     Arguments a;
     for (int i = 1; i < argc; ++i) {
@@ -87,9 +80,9 @@ Arguments parseArguments(int argc, char** argv) {
         else if (name == "--shot")
             a.shot = value;
         else if (name == "--rows")
-            understood = parseNumber(value, a.rows);
+            understood = bench::parseNumber(value, a.rows);
         else if (name == "--frames")
-            understood = parseNumber(value, a.frames) && a.frames > 0;
+            understood = bench::parseNumber(value, a.frames) && a.frames > 0;
         else
             understood = false;
         if (!understood) {
@@ -99,25 +92,6 @@ Arguments parseArguments(int argc, char** argv) {
     }
     if (a.prepare.has_value() == a.reply.has_value()) a.error = "give either --prepare FILE --rows N or --reply FILE";
     return a;
-}
-
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double wallMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-std::size_t countObjects(const engine::DisplayObject& object) {
-    std::size_t count = 1;
-    if (object.kind() == engine::Kind::Group)
-        for (const auto& child : static_cast<const engine::Group&>(object).children()) count += countObjects(*child);
-    return count;
 }
 
 // A made-up shop photo: a gradient sky over a coloured shop front.
@@ -151,52 +125,19 @@ int prepare(const Arguments& a, const qtplatform::AppFolders& folders) {
     return out ? 0 : 1;
 }
 
-std::optional<std::string> readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Spread {
-    double median = 0, p95 = 0, most = 0;
-};
-
-Spread spreadOf(std::vector<double> samples) {
-    if (samples.empty()) return {};
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) {
-        const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples.size())));
-        return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
-    };
-    return {at(0.5), at(0.95), samples.back()};
-}
-
 std::string countText(std::size_t count) { return "ทั้งหมด " + std::to_string(count) + " ร้านค้า"; }
 
 int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine::Engine& engine,
             const qtplatform::EngineDriver& driver) {
-    const auto body = readFile(*a.reply);
+    const auto body = bench::readFile(*a.reply);
     if (!body) {
         std::fprintf(stderr, "cannot read %s\n", a.reply->c_str());
         return 1;
     }
     const engine::Size content = engine.content();
 
-    // Painted as the canvas paints itself, into a picture of the window's format and size.
-    qtplatform::PictureCache pictures(kPixelWidth / content.width);
-    QImage screen(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
-    const qtplatform::Letterbox letterbox = qtplatform::Letterbox::fit(screen.size(), content);
-    qtplatform::ScreenParts parts;
-    parts.stage = &engine.stage();
-    parts.content = content;
-    const auto frame = [&] {
-        engine.frame(driver.now());
-        QPainter p(&screen);
-        p.fillRect(screen.rect(), Qt::black);
-        qtplatform::paintContent(p, parts, letterbox, pictures);
-    };
+    bench::OffscreenFrames frames(engine, driver, kPixelWidth, kPixelHeight);
+    const auto frame = [&frames] { frames.frame(); };
 
     // The shop list's tab as the home screen holds it, before the reply.
     auto tab = engine::newGroup(engine.stage());
@@ -221,7 +162,7 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     frame();
 
     // The reply's bytes are here: decode, fill the table, paint.
-    const double replyStart = wallMs();
+    const double replyStart = bench::wallMs();
     shops = bench::decodeShopList(*body);
     for (std::size_t i = 0; i < shops.size(); ++i)
         table.insertRow({.height = bench::kShopRowHeight,
@@ -229,25 +170,26 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
                          .data = static_cast<std::int64_t>(i)});
     count->setText(countText(shops.size()));
     frame();
-    const double replyToFrame = wallMs() - replyStart;
+    const double replyToFrame = bench::wallMs() - replyStart;
     const double sinceMain = startup.sinceMainMs();
-    const std::size_t objectsFirst = countObjects(engine.stage());
-    if (a.shot && !screen.save(QString::fromStdString(*a.shot))) std::fprintf(stderr, "cannot write %s\n", a.shot->c_str());
+    const std::size_t objectsFirst = bench::countObjects(engine.stage());
+    if (a.shot && !frames.picture().save(QString::fromStdString(*a.shot)))
+        std::fprintf(stderr, "cannot write %s\n", a.shot->c_str());
 
     std::vector<double> cpu, wall;
     std::size_t objectsMost = objectsFirst;
     for (int i = 0; i < a.frames; ++i) {
-        const double cpu0 = cpuMs();
-        const double wall0 = wallMs();
+        const double cpu0 = bench::cpuMs();
+        const double wall0 = bench::wallMs();
         table.scrollToY(table.contentOffset() + kScrollStep);
         frame();
-        cpu.push_back(cpuMs() - cpu0);
-        wall.push_back(wallMs() - wall0);
-        objectsMost = std::max(objectsMost, countObjects(engine.stage()));
+        cpu.push_back(bench::cpuMs() - cpu0);
+        wall.push_back(bench::wallMs() - wall0);
+        objectsMost = std::max(objectsMost, bench::countObjects(engine.stage()));
     }
 
-    const Spread cpuSpread = spreadOf(cpu);
-    const Spread wallSpread = spreadOf(wall);
+    const bench::Spread cpuSpread = bench::spreadOf(cpu);
+    const bench::Spread wallSpread = bench::spreadOf(wall);
     char preMain[32] = "na";
     if (startup.preMainMs()) std::snprintf(preMain, sizeof preMain, "%.3f", *startup.preMainMs());
     std::printf(
