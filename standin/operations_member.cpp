@@ -136,6 +136,7 @@ Reply memberlogin(Context& ctx, Call& call) {
                {pin_try.agent_id, std::int64_t{kTokensKept}});
         db.first("SELECT name FROM agents WHERE id = ?1", {pin_try.agent_id}, [&](const Row& row) { name = row.text(0); });
     });
+    note_issued_token(token);
     return success(nlohmann::json::array({{
         {"memToken", token},
         {"memId", std::to_string(pin_try.agent_id)},

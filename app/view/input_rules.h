@@ -9,6 +9,8 @@
 
 namespace orvani {
 
+// The number of characters (UTF-8 code points) of the text.
+size_t characterCount(const std::string& text);
 // The text cut to its first `max` characters (UTF-8 code points).
 std::string cutToLength(const std::string& text, size_t max);
 

@@ -15,12 +15,6 @@ constexpr double kTitleBoxHeight = 40;
 constexpr double kLineHeight = 20;
 constexpr double kRunGap = 4;
 
-size_t characterCount(const std::string& text) {
-    size_t count = 0;
-    for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    return count;
-}
-
 // The text cut, at a character, to the longest start that is at most `height` high.
 void cutToHeight(engine::Text& text, double height) {
     if (text.contentSize().height <= height) return;

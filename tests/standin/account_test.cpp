@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <regex>
 
@@ -28,6 +31,21 @@ protected:
         return standin.call(operation, std::move(body), session).value("returnCode", "");
     }
 };
+
+TEST_F(AccountTest, IssuedTokensGoToTheTokenFileAloneWhenOneIsNamed) {
+    const std::filesystem::path file = dir.path() / "tokens";
+    ::setenv("ORVANI_STANDIN_TOKEN_FILE", file.c_str(), 1);
+    Session one = standin.sign_in(kFirstMobile, pin);
+    Session two = standin.sign_in(kFirstMobile, pin);
+    ::unsetenv("ORVANI_STANDIN_TOKEN_FILE");
+    standin.sign_in(kFirstMobile, pin);
+
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, one.token + "\n" + two.token + "\n");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
 
 TEST_F(AccountTest, SignInGivesARandomTokenThatTheOtherOperationsAccept) {
     Session one = standin.sign_in(kFirstMobile, pin);
