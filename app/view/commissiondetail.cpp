@@ -35,14 +35,11 @@ std::vector<DetailRow> rowsOf(const Reply& reply) {
     std::vector<DetailRow> rows;
     for (const engine::Json& day : replyRecords(reply)) {
         rows.push_back({.header = true, .date = json::text(day, "date")});
-        const engine::Json& sales = json::field(day, "transaction");
-        if (!sales.is_array()) continue;
-        for (const engine::Json& sale : sales)
-            if (sale.is_object())
-                rows.push_back({.shopName = json::text(sale, "shopName"),
-                                .time = json::text(sale, "time"),
-                                .amount = json::text(sale, "amount"),
-                                .commission = json::text(sale, "commission")});
+        for (const engine::Json& sale : income::recordsIn(day, "transaction"))
+            rows.push_back({.shopName = json::text(sale, "shopName"),
+                            .time = json::text(sale, "time"),
+                            .amount = json::text(sale, "amount"),
+                            .commission = json::text(sale, "commission")});
     }
     return rows;
 }

@@ -100,15 +100,11 @@ void drawPeriod(engine::Group& row, const engine::TableRow& info, const Period& 
 }
 
 void drawTab(App& app, engine::Group& tab, double top, const Reply& reply) {
-    const std::vector<engine::Json> records = replyRecords(reply);
-    const engine::Json summary = records.empty() ? engine::Json::object() : records.back();
+    const engine::Json summary = income::summaryOf(reply);
     drawCards(app, tab, top, summary);
-
     auto periods = std::make_shared<std::vector<Period>>();
-    const engine::Json& detail = json::field(summary, "commissionDetail");
-    if (detail.is_array())
-        for (const engine::Json& record : detail)
-            if (record.is_object()) periods->push_back(periodOf(record));
+    for (const engine::Json& record : income::recordsIn(summary, "commissionDetail"))
+        periods->push_back(periodOf(record));
 
     const MyApp& my = app.myapp;
     const double tableTop = top + kCardHeight + 10;

@@ -31,6 +31,20 @@ double drawFrame(App& app, engine::Group& screen, const std::string& title, std:
 
 std::string baht(const std::string& amount) { return amount + "  บาท"; }
 
+engine::Json summaryOf(const Reply& reply) {
+    std::vector<engine::Json> records = replyRecords(reply);
+    return records.empty() ? engine::Json::object() : std::move(records.back());
+}
+
+std::vector<engine::Json> recordsIn(const engine::Json& record, const char* key) {
+    std::vector<engine::Json> records;
+    const engine::Json& list = json::field(record, key);
+    if (list.is_array())
+        for (const engine::Json& element : list)
+            if (element.is_object()) records.push_back(element);
+    return records;
+}
+
 engine::Json fieldsOf(const engine::Json& record, std::initializer_list<const char*> keys) {
     engine::Json fields = engine::Json::object();
     for (const char* key : keys)

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvani {
 
@@ -34,6 +35,12 @@ double drawFrame(App& app, engine::Group& screen, const std::string& title, std:
 
 // The amount followed by the unit, two spaces apart.
 std::string baht(const std::string& amount);
+
+// The summary record of a reply: the last of its records (the service sends one); an empty
+// record when there is none.
+engine::Json summaryOf(const Reply& reply);
+// The records in the list under `key` of `record`, in order; anything else in the list is skipped.
+std::vector<engine::Json> recordsIn(const engine::Json& record, const char* key);
 
 // The fields of a record that it has, unchanged: what travels from a row to the next screen.
 engine::Json fieldsOf(const engine::Json& record, std::initializer_list<const char*> keys);

@@ -58,18 +58,14 @@ void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const 
 }
 
 void drawList(App& app, engine::Group& screen, double top, const Reply& reply) {
-    const std::vector<engine::Json> records = replyRecords(reply);
-    const engine::Json summary = records.empty() ? engine::Json::object() : records.back();
+    const engine::Json summary = income::summaryOf(reply);
     income::fillSummaryBox(app, screen, top,
                            {{{"จำนวนร้านค้า", json::text(summary, "totalQuantity")},
                              {"จำนวนเงิน", json::text(summary, "totalAmount")},
                              {"คิดเป็นค่าคอมฯ", json::text(summary, "totalCommission")}}});
 
     auto shops = std::make_shared<std::vector<OwingShop>>();
-    const engine::Json& list = json::field(summary, "shoplist");
-    if (list.is_array())
-        for (const engine::Json& record : list)
-            if (record.is_object()) shops->push_back(owingShopOf(record));
+    for (const engine::Json& record : income::recordsIn(summary, "shoplist")) shops->push_back(owingShopOf(record));
 
     const engine::TableView table = income::newInsetTable(
         app, screen, top + kSummaryHeight + 10,

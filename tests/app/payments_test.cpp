@@ -114,6 +114,10 @@ TEST_F(Payments, TheSumsFollowTheRules) {
         openList(ScriptedReply::json(income::success(records)), params);
         EXPECT_EQ(summary(), c.shown) << c.commissionValue.dump() << " " << Json(c.amounts).dump();
         EXPECT_EQ(shownStartingWith("เดือน ").size(), c.amounts.size());
+        for (const Json& amount : c.amounts) {
+            const std::string sent = amount.is_string() ? amount.get<std::string>() : amount.is_null() ? "" : amount.dump();
+            EXPECT_TRUE(h.shows("+ " + sent)) << "the row shows the amount as sent: " << amount.dump();
+        }
         EXPECT_TRUE(h.platform().alerts().empty());
     }
 }
