@@ -62,65 +62,72 @@ std::string storedName(const engine::Json& reply) {
     return json::text(info.is_array() && !info.empty() ? info.back() : info, "imagename");
 }
 
-// One visit of the album. Callbacks hold it weakly: once the agent has left, or the album has
-// been drawn anew, they find nothing and change nothing on screen.
-struct Album : std::enable_shared_from_this<Album> {
-    Album(App& app, engine::Weak<engine::Group> screen) : app(app), screen(std::move(screen)) {}
-
-    App& app;
+// What the add and delete flows need from the visit. The screen's content outlives a reload
+// (only what is in it is drawn anew), so a flow begun before a reload ends in the new drawing;
+// once the agent has left, the content is gone and the flows change nothing on screen.
+struct Session {
+    App* app;
     engine::Weak<engine::Group> screen;
-    engine::ScrollView scroll;
-    Grid grid;
-    int columns = 1;
-    int nextCell = 0;
     engine::Json shopid;
-    engine::Json back;
     std::string localName;
+    // Draws the album anew; only called while `screen` is there, and so the scene.
     std::function<void()> reload;
 
-    std::weak_ptr<Album> weak() { return weak_from_this(); }
     std::filesystem::path cached(const std::string& name) const {
-        return app.platform.pathFor(name, engine::Folder::Caches);
+        return app->platform.pathFor(name, engine::Folder::Caches);
     }
 };
 
-using WeakAlbum = std::weak_ptr<Album>;
+// One drawing of the album: the scroll view and the cells taken so far. Download listeners hold
+// it weakly: after a reload or once the agent has left, they place nothing.
+struct Album : std::enable_shared_from_this<Album> {
+    explicit Album(Session session) : session(std::move(session)) {}
+
+    Session session;
+    engine::ScrollView scroll;
+    Grid grid{};
+    int columns = 1;
+    int nextCell = 0;
+
+    App& app() const { return *session.app; }
+    std::weak_ptr<Album> weak() { return weak_from_this(); }
+};
 
 // --- deleting -------------------------------------------------------------------------------
 
-void deleteEntry(const WeakAlbum& weakAlbum, const engine::Json& albumId, const std::string& albumPict) {
-    auto album = weakAlbum.lock();
-    if (!album) return;
-    App& app = album->app;
-    app.api->delalbum(
-        app.api->withMember({{"shopid", album->shopid}, {"portfolioid", albumId}}),
-        [&app, weakAlbum, albumPict](const Reply& reply) {
-            auto album = weakAlbum.lock();
-            if (!hasCode(reply, "0000")) {
-                if (album) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
-                return;
-            }
-            // The photo has left the service: its copy must not stand in for it, visit or not.
-            if (lib_util::isPlainFileName(albumPict) && lib_util::fileExists(app.platform, albumPict, engine::Folder::Caches))
-                if (const auto error = app.platform.removeFile(app.platform.pathFor(albumPict, engine::Folder::Caches));
-                    !error.empty())
-                    app.log("Error removing file: " + albumPict + ":" + error);
-            if (!album) return;
-            album->reload();
-            engine::showToast(app.engine, "ลบรูปภาพเรียบร้อยแล้ว");
-        });
+void removeCopy(App& app, const std::string& name) {
+    if (!lib_util::isPlainFileName(name) || !lib_util::fileExists(app.platform, name, engine::Folder::Caches)) return;
+    if (const auto error = app.platform.removeFile(app.platform.pathFor(name, engine::Folder::Caches)); !error.empty())
+        app.log("Error removing file: " + name + ":" + error);
 }
 
-void askToDelete(const WeakAlbum& weakAlbum, engine::Json albumId, std::string albumPict) {
-    auto album = weakAlbum.lock();
-    if (!album) return;
-    App& app = album->app;
+void deleteEntry(const Session& session, const engine::Json& albumId, const std::string& albumPict) {
+    App& app = *session.app;
+    app.api->delalbum(app.api->withMember({{"shopid", session.shopid}, {"portfolioid", albumId}}),
+                      [session, albumPict](const Reply& reply) {
+                          App& app = *session.app;
+                          const bool shown = !session.screen.expired();
+                          if (!hasCode(reply, "0000")) {
+                              if (shown) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
+                              return;
+                          }
+                          // The photo has left the service: its copy must not stand in for it,
+                          // whether the agent is still here or not.
+                          removeCopy(app, albumPict);
+                          if (!shown) return;
+                          session.reload();
+                          engine::showToast(app.engine, "ลบรูปภาพเรียบร้อยแล้ว");
+                      });
+}
+
+void askToDelete(const Session& session, engine::Json albumId, std::string albumPict) {
+    App& app = *session.app;
     app.alert({.title = app.dict("warning"),
                .message = "ยืนยันลบรูปภาพนี้ใช่หรือไม่",
                .buttons = {"ยกเลิก", "ลบ"},
                .cancelButton = 0},
-              [weakAlbum, albumId = std::move(albumId), albumPict = std::move(albumPict)](int chosen) {
-                  if (chosen == 1) deleteEntry(weakAlbum, albumId, albumPict);
+              [session, albumId = std::move(albumId), albumPict = std::move(albumPict)](int chosen) {
+                  if (chosen == 1 && !session.screen.expired()) deleteEntry(session, albumId, albumPict);
               });
 }
 
@@ -138,15 +145,15 @@ std::shared_ptr<engine::Group> takeCell(Album& album, const engine::Json& entry)
     album.scroll.setContentHeight((cell / album.columns + 1) * g.cell + 2 * (g.firstCentre - g.cell / 2));
 
     const double corner = g.maskSize / 2 - kIconSize / 2;
-    auto icon = engine::newImage(*group, album.app.platform.pathFor("assets/deleteIcon.png", engine::Folder::Package),
+    auto icon = engine::newImage(*group, album.app().platform.pathFor("assets/deleteIcon.png", engine::Folder::Package),
                                  kIconSize, kIconSize);
     icon->x = corner;
     icon->y = -corner;
     auto control = engine::newRect(*group, corner, -corner, kDeleteWidth, kDeleteHeight);
     control->fill = engine::Color::white(0.01);
-    control->addTouchListener([album = album.weak(), albumId = json::field(entry, "albumId"),
+    control->addTouchListener([session = album.session, albumId = json::field(entry, "albumId"),
                                albumPict = json::text(entry, "albumPict")](const engine::TouchEvent& e) {
-        if (e.phase == engine::TouchPhase::Ended) askToDelete(album, albumId, albumPict);
+        if (e.phase == engine::TouchPhase::Ended) askToDelete(session, albumId, albumPict);
         return true;
     });
     return group;
@@ -155,13 +162,13 @@ std::shared_ptr<engine::Group> takeCell(Album& album, const engine::Json& entry)
 // The photo of a cached file as a thumbnail: its shorter side the cell's size, cut to the mask,
 // under the delete control. Nothing when the file is no picture.
 std::shared_ptr<engine::Image> addThumbnail(const Album& album, engine::Group& cell, const std::string& name) {
-    auto photo = engine::Image::load(album.cached(name));
+    auto photo = engine::Image::load(album.session.cached(name));
     if (!photo) {
-        album.app.log("shop album: " + name + " is no picture");
+        album.app().log("shop album: " + name + " is no picture");
         return nullptr;
     }
     lib_util::fitImage(album.grid.cell, album.grid.cell, *photo);
-    photo->mask = album.app.platform.pathFor(album.grid.mask, engine::Folder::Package);
+    photo->mask = album.app().platform.pathFor(album.grid.mask, engine::Folder::Package);
     // Under the delete icon and its control, the last two of the cell.
     cell.insertAt(cell.numChildren() - 2, photo);
     return photo;
@@ -182,11 +189,11 @@ void download(Album& album, const engine::Json& entry) {
     if (!cell) return;
     addPlaceholder(album, *cell);
     if (!lib_util::isPlainFileName(name)) {
-        album.app.log("shop album: no usable picture name \"" + name + "\"");
+        album.app().log("shop album: no usable picture name \"" + name + "\"");
         return;
     }
-    lib_util::cacheImage(album.app.platform, json::text(entry, "albumPictUrl"), name,
-                         [&app = album.app, weakAlbum = album.weak(), weakCell = engine::weak(cell),
+    lib_util::cacheImage(album.app().platform, json::text(entry, "albumPictUrl"), name,
+                         [&app = album.app(), weakAlbum = album.weak(), weakCell = engine::weak(cell),
                           name](const engine::DownloadEvent& event) {
                              if (event.isError) {
                                  app.log("Network error - download failed");
@@ -210,8 +217,8 @@ void showEntries(Album& album, const std::vector<engine::Json>& entries) {
     for (const engine::Json& entry : entries) {
         const std::string name = json::text(entry, "albumPict");
         const bool cached = lib_util::isPlainFileName(name) &&
-                            lib_util::fileExists(album.app.platform, name, engine::Folder::Caches) &&
-                            engine::pictureSize(album.cached(name));
+                            lib_util::fileExists(album.app().platform, name, engine::Folder::Caches) &&
+                            engine::pictureSize(album.session.cached(name));
         if (!cached) {
             missing.push_back(&entry);
             continue;
@@ -223,24 +230,21 @@ void showEntries(Album& album, const std::vector<engine::Json>& entries) {
 
 // --- adding ---------------------------------------------------------------------------------
 
-void upload(const WeakAlbum& weakAlbum) {
-    auto album = weakAlbum.lock();
-    if (!album) return;
-    App& app = album->app;
-    const std::string& local = album->localName;
-    if (lib_util::fileExists(app.platform, local, engine::Folder::Caches))
-        if (const auto error = app.platform.removeFile(album->cached(local)); !error.empty())
-            app.log("Error removing file: " + local + ":" + error);
-    if (const auto error = app.platform.renameFile(album->cached(lib_util::kPhotoSelectionFile), album->cached(local));
+void upload(const Session& session) {
+    App& app = *session.app;
+    const std::string& local = session.localName;
+    removeCopy(app, local);
+    if (const auto error = app.platform.renameFile(session.cached(lib_util::kPhotoSelectionFile), session.cached(local));
         !error.empty()) {
         app.log("uploadpict: the chosen picture could not become " + local + ": " + error);
         return;
     }
     app.platform.setActivityIndicator(true);
     app.api->uploadpict(
-        {.imageType = "02", .shopid = json::text(album->shopid).value_or(""), .filename = local,
+        {.imageType = "02", .shopid = json::text(session.shopid).value_or(""), .filename = local,
          .destination = engine::Folder::Caches},
-        [&app, weakAlbum, shopid = album->shopid](const Reply& reply) {
+        [session](const Reply& reply) {
+            App& app = *session.app;
             app.platform.setActivityIndicator(false);
             // The client has told the agent of any failure.
             if (!hasCode(reply, "0000")) return;
@@ -250,35 +254,32 @@ void upload(const WeakAlbum& weakAlbum) {
                 return;
             }
             // The photo is on the service now: it joins the album even when the agent has left,
-            // so that what was uploaded is not lost; only the screen's answer needs the visit.
-            app.api->addalbum(app.api->withMember({{"shopid", shopid}, {"imagename", name}}),
-                              [&app, weakAlbum](const Reply& reply) {
-                                  auto album = weakAlbum.lock();
-                                  if (!album) return;
+            // so that what was uploaded is not lost; only the screen's answer needs the screen.
+            app.api->addalbum(app.api->withMember({{"shopid", session.shopid}, {"imagename", name}}),
+                              [session](const Reply& reply) {
+                                  if (session.screen.expired()) return;
                                   if (hasCode(reply, "0000"))
-                                      album->reload();
+                                      session.reload();
                                   else
-                                      showServiceFailure(app, reply, "แจ้งเตือน", "ตกลง");
+                                      showServiceFailure(*session.app, reply, "แจ้งเตือน", "ตกลง");
                               });
         });
 }
 
-void addPhoto(const WeakAlbum& weakAlbum) {
-    auto album = weakAlbum.lock();
-    auto screen = album ? album->screen.lock() : nullptr;
+void addPhoto(const Session& session) {
+    auto screen = session.screen.lock();
     if (!screen) return;
-    App& app = album->app;
+    App& app = *session.app;
     lib_util::clearPhotoCache(app.platform);
-    app.engine.timers().after(kLibraryDelayMs, screen, [&app, weakAlbum] {
-        app.platform.pickPhoto(engine::Folder::Caches, lib_util::kPhotoSelectionFile, [&app, weakAlbum](bool picked) {
-            auto album = weakAlbum.lock();
-            auto screen = album ? album->screen.lock() : nullptr;
+    app.engine.timers().after(kLibraryDelayMs, screen, [session] {
+        session.app->platform.pickPhoto(engine::Folder::Caches, lib_util::kPhotoSelectionFile, [session](bool picked) {
+            auto screen = session.screen.lock();
             if (!picked || !screen) return;
-            if (!engine::pictureSize(album->cached(lib_util::kPhotoSelectionFile))) {
-                app.log("photo library: the chosen file is no picture");
+            if (!engine::pictureSize(session.cached(lib_util::kPhotoSelectionFile))) {
+                session.app->log("photo library: the chosen file is no picture");
                 return;
             }
-            app.engine.timers().after(kUploadDelayMs, screen, [weakAlbum] { upload(weakAlbum); });
+            session.app->engine.timers().after(kUploadDelayMs, screen, [session] { upload(session); });
         });
     });
 }
@@ -314,34 +315,33 @@ private:
         const MyApp& my = app.myapp;
         engine::Group& g = content();
         background(engine::Color::white());
+        back_ = returnParams(params);
 
-        auto album = std::make_shared<Album>(app, weakContent());
+        // The scene outlives its content, and the session calls back only while the content is
+        // there.
+        auto album = std::make_shared<Album>(Session{.app = &app,
+                                                     .screen = weakContent(),
+                                                     .shopid = json::field(params, "shopId"),
+                                                     .localName = uploadName(uploadStamp()),
+                                                     .reload = [this] { redraw(); }});
         visit_ = album;
-        album->shopid = json::field(params, "shopId");
-        album->back = returnParams(params);
-        album->localName = uploadName(uploadStamp());
         album->grid = gridFor(app.platform.device().pixelWidth);
         album->columns = std::max(1, static_cast<int>(std::floor(my.width / album->grid.cell)));
-        // The visit is this screen's alone (callbacks only lock it for the length of a call), so
-        // while it exists the screen does.
-        album->reload = [this] { redraw(); };
 
         auto bar = newNavigationBar(app, {.title = "อัลบัมภาพร้านค้า", .fontSize = 22});
         g.insert(bar);
-        addBackControl(app, *bar, [&app = app, back = album->back] {
-            goTo(app, "view.editshop", Move::CloseToBelow, back);
-        });
-        addAddControl(app, *bar, [weakAlbum = album->weak()] { addPhoto(weakAlbum); });
+        addBackControl(app, *bar, [&app = app, back = back_] { goTo(app, "view.editshop", Move::CloseToBelow, back); });
+        addAddControl(app, *bar, [session = album->session] { addPhoto(session); });
         const double top = bar->y + navigationBarHeight(app);
         album->scroll = engine::newScrollView(app.engine, g, {.left = 0, .top = top, .width = my.width,
                                                                .height = my.height - top});
         // Above the grid, so that the bar's controls take their touches.
         g.toFront(*bar);
 
-        app.api->getalbumlist(app.api->withMember({{"shopid", album->shopid}}),
+        app.api->getalbumlist(app.api->withMember({{"shopid", album->session.shopid}}),
                               [&app = app, weakAlbum = album->weak()](const Reply& reply) {
                                   auto album = weakAlbum.lock();
-                                  auto screen = album ? album->screen.lock() : nullptr;
+                                  auto screen = album ? album->session.screen.lock() : nullptr;
                                   if (!screen) return;
                                   if (hasCode(reply, "0010"))
                                       showFaintMessage(app, *screen, json::returnMessage(reply));
@@ -350,15 +350,16 @@ private:
                               });
     }
 
-    // The album drawn anew from the service, as on a new visit.
+    // The album drawn anew from the service, as on a new visit, with the same parameters.
     void redraw() {
-        const engine::Json back = visit_->back;
+        const engine::Json back = back_;
         content().clear();
         visit_.reset();
         draw(back);
     }
 
     std::shared_ptr<Album> visit_;
+    engine::Json back_;
 };
 
 }  // namespace
