@@ -176,25 +176,26 @@ std::shared_ptr<engine::Image> addThumbnail(const Album& album, engine::Group& c
 
 // Stands in for a photo that is not on the phone yet, and stays when it never comes, so that
 // the entry can still be deleted.
-void addPlaceholder(const Album& album, engine::Group& cell) {
+std::shared_ptr<engine::Rect> addPlaceholder(const Album& album, engine::Group& cell) {
     auto placeholder = engine::newRect(cell, 0, 0, album.grid.maskSize, album.grid.maskSize);
     placeholder->fill = kPlaceholderFill;
     placeholder->cornerRadius = album.grid.maskSize / 10;
     cell.insertAt(0, placeholder);
+    return placeholder;
 }
 
 void download(Album& album, const engine::Json& entry) {
     const std::string name = json::text(entry, "albumPict");
     auto cell = takeCell(album, entry);
     if (!cell) return;
-    addPlaceholder(album, *cell);
+    auto placeholder = addPlaceholder(album, *cell);
     if (!lib_util::isPlainFileName(name)) {
         album.app().log("shop album: no usable picture name \"" + name + "\"");
         return;
     }
     lib_util::cacheImage(album.app().platform, json::text(entry, "albumPictUrl"), name,
                          [&app = album.app(), weakAlbum = album.weak(), weakCell = engine::weak(cell),
-                          name](const engine::DownloadEvent& event) {
+                          weakPlaceholder = engine::weak(placeholder), name](const engine::DownloadEvent& event) {
                              if (event.isError) {
                                  app.log("Network error - download failed");
                                  return;
@@ -206,7 +207,11 @@ void download(Album& album, const engine::Json& entry) {
                              auto photo = addThumbnail(*album, *cell, name);
                              if (!photo) return;
                              photo->alpha = 0;
-                             app.engine.tweens().to(photo, {.alpha = 1});
+                             // Once the photo covers its cell, the placeholder's corners would
+                             // only show around the mask's.
+                             app.engine.tweens().to(photo, {.alpha = 1, .onComplete = [weakPlaceholder] {
+                                                                if (auto p = weakPlaceholder.lock()) p->removeSelf();
+                                                            }});
                          });
 }
 
