@@ -88,7 +88,7 @@ Reply myshoplist(Context& ctx, Call& call) {
     nlohmann::json shops = nlohmann::json::array();
     ctx.store.transaction([&](Db& db) {
         db.run("SELECT s.shopId, s.shopName, s.shopPict, COALESCE(p.name, ''), s.shopStatus FROM shops s "
-               "LEFT JOIN provinces p ON p.id = s.shopProvinceId WHERE s.agent_id = ?1 ORDER BY s.shopId",
+               "LEFT JOIN provinces p ON p.id = s.shopProvinceId WHERE s.agent_id = ?1 ORDER BY s.shopId DESC",
                {call.agent_id}, [&](const Row& row) {
                    shops.push_back({{"shopId", row.text(0)},
                                     {"shopName", row.text(1)},

@@ -30,6 +30,12 @@ void EngineDriver::run() {
     // Inside a local event loop of a running event: the outer run schedules again.
     if (depth_ > 0) return;
     ++depth_;
+    // The clock first comes up to the moment of the events: after a quiet spell, a timer or a
+    // tween that an event starts would otherwise count from the last frame, long ago.
+    if (!pending_.empty()) {
+        const double at = now();
+        timed(log_ ? movingAt(at) : "", [&] { engine_.frame(at); });
+    }
     while (!pending_.empty()) {
         auto event = std::move(pending_.front());
         pending_.pop_front();
