@@ -15,12 +15,6 @@ namespace {
 
 using engine::Json;
 
-std::string fieldNames(const Json& body) {
-    std::string names;
-    for (const auto& [name, value] : body.items()) names += (names.empty() ? "" : ", ") + name;
-    return names.empty() ? "no fields" : names;
-}
-
 // The shop owner's national ID number travels in the shop editor's request and reply: it is no
 // secret of the app, but it must not reach a log either.
 constexpr std::array<std::string_view, 8> kSecretFields{"password", "oldpassword", "newpassword", "otp", "token",
@@ -49,8 +43,14 @@ Json bodyOf(const Json& request) {
     return body;
 }
 
-void deliver(const ReplyCallback& callback, const Reply& reply) {
-    if (callback) callback(reply);
+std::string fieldNames(const Json& body) {
+    std::string names;
+    for (const auto& [name, value] : body.items()) names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? "no fields" : names;
+}
+
+void deliver(const ReplyCallback& callback, Reply reply) {
+    if (callback) callback(std::move(reply));
 }
 
 // The callback contract: one call per request, whatever came back.
@@ -63,7 +63,7 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, failTable());
         return;
     }
-    const Reply reply = response.hasBody ? json::decode(response.body) : std::nullopt;
+    Reply reply = response.hasBody ? json::decode(response.body) : std::nullopt;
     if (!reply) {
         app.platform.setActivityIndicator(false);
         app.log("reply " + operation + ": no JSON (status " + std::to_string(response.status) + ")");
@@ -75,7 +75,7 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
     app.log("reply " + operation + ": " + json::returnCode(reply) + ", " + std::to_string(response.body.size()) +
             " bytes");
     if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
-    deliver(callback, reply);
+    deliver(callback, std::move(reply));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 //   - the body is no JSON, or nested deeper than json::kMaxDepth: the callback gets nothing
 //     (std::nullopt);
 //   - otherwise the decoded reply (the activity indicator is hidden first when it holds "error").
-// The client never throws to its callers. A callback may run after its screen was left: capture
-// only weak handles.
+// The callback owns the reply it gets: a screen that keeps a big list moves the reply into a
+// shared pointer rather than copying its records. The client never throws to its callers. A
+// callback may run after its screen was left: capture only weak handles.
 #pragma once
 
 #include "engine/json.h"
@@ -31,7 +32,7 @@ struct UploadRequest {
 };
 
 using Reply = std::optional<engine::Json>;
-using ReplyCallback = std::function<void(const Reply&)>;
+using ReplyCallback = std::function<void(Reply reply)>;
 
 // What a callback gets after a transport failure, once the client has told the agent.
 inline engine::Json failTable() { return {{"Status", "fail"}}; }

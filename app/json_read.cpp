@@ -1,5 +1,7 @@
 #include "json_read.h"
 
+#include <simdjson.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -48,16 +50,66 @@ private:
     int depth_ = 0;
 };
 
-}  // namespace
-
-std::optional<Json> decode(std::string_view body) {
-    // No JSON text holds a NUL byte, but the library reads one as the end of its input and would
-    // take "{...}\0anything" for the object in front.
-    if (body.find('\0') != std::string_view::npos) return std::nullopt;
+// nlohmann's reading, for the rare body that simdjson refuses for a number alone.
+std::optional<Json> decodeWithNlohmann(std::string_view text) {
     Json value;
     DepthLimitedBuilder builder(value);
-    if (!Json::sax_parse(body, &builder)) return std::nullopt;
+    if (!Json::sax_parse(text, &builder)) return std::nullopt;
     return value;
+}
+
+// The parser's nesting limit keeps this recursion within kMaxDepth levels.
+Json valueOf(const simdjson::dom::element& element) {
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+        case Type::OBJECT: {
+            const simdjson::dom::object fields = element.get_object().value_unsafe();
+            Json object(Json::value_t::object);
+            auto& values = object.get_ref<Json::object_t&>();
+            for (const simdjson::dom::key_value_pair field : fields)
+                values.insert_or_assign(std::string(field.key), valueOf(field.value));
+            return object;
+        }
+        case Type::ARRAY: {
+            const simdjson::dom::array items = element.get_array().value_unsafe();
+            Json array(Json::value_t::array);
+            auto& values = array.get_ref<Json::array_t&>();
+            values.reserve(items.size());
+            for (const simdjson::dom::element item : items) values.push_back(valueOf(item));
+            return array;
+        }
+        case Type::STRING: return Json(std::string(element.get_string().value_unsafe()));
+        case Type::INT64: {
+            const std::int64_t n = element.get_int64().value_unsafe();
+            return n < 0 ? Json(n) : Json(static_cast<std::uint64_t>(n));
+        }
+        case Type::UINT64: return Json(element.get_uint64().value_unsafe());
+        case Type::DOUBLE: return Json(element.get_double().value_unsafe());
+        case Type::BOOL: return Json(element.get_bool().value_unsafe());
+        case Type::NULL_VALUE: break;
+    }
+    return Json(nullptr);
+}
+
+}  // namespace
+
+std::optional<Json> decode(const std::string& body) {
+    // No JSON text holds a NUL byte, but nlohmann's reader (the fallback below) takes one for the
+    // end of its input and would read "{...}\0anything" as the object in front.
+    if (body.find('\0') != std::string::npos) return std::nullopt;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view text = body;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    const std::size_t spare = body.capacity() - body.size();
+
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), kMaxDepth) != simdjson::SUCCESS) return std::nullopt;
+    simdjson::dom::element root;
+    const simdjson::error_code error =
+        parser.parse(text.data(), text.size(), spare < simdjson::SIMDJSON_PADDING).get(root);
+    if (error == simdjson::NUMBER_ERROR) return decodeWithNlohmann(text);
+    if (error != simdjson::SUCCESS) return std::nullopt;
+    return valueOf(root);
 }
 
 const Json& field(const Json& object, std::string_view key) {

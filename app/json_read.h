@@ -19,8 +19,16 @@ using engine::Json;
 constexpr int kMaxDepth = 64;
 
 // The decoded body, or nothing when it is no JSON (a NUL byte anywhere included) or nested
-// deeper than kMaxDepth. A deep body is refused while it is read, before its deep part is built.
-std::optional<Json> decode(std::string_view body);
+// deeper than kMaxDepth. A deep body is refused while it is read, before any of its deep part
+// is built.
+//
+// simdjson reads the body (at about a gigabyte a second) and the value is built from its
+// result in one pass, each string made once; the body's own spare capacity serves as the
+// padding simdjson reads past the end, when there is enough of it. The result is the one
+// nlohmann's own reader gives: a leading byte order mark is skipped, of a repeated key the last
+// wins, a number without a minus sign is unsigned (so -0 reads as 0), and an integer beyond 64
+// bits is a float (simdjson refuses such a body; nlohmann's reader then reads it).
+std::optional<Json> decode(const std::string& body);
 
 // The field of an object, or null when `object` is no object or lacks it.
 const Json& field(const Json& object, std::string_view key);

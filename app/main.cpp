@@ -15,6 +15,7 @@
 #include "view/outstandinglist.h"
 #include "view/paymentdetail.h"
 #include "view/paymentlist.h"
+#include "view/shopalbum.h"
 #include "view/splash.h"
 
 namespace orvani {
@@ -35,6 +36,7 @@ void registerScenes(App& app) {
     scenes.registerScene("view.changepass", [&app] { return makeChangePass(app); });
     scenes.registerScene("view.createshop", [&app] { return makeCreateShop(app); });
     scenes.registerScene("view.editshop", [&app] { return makeEditShop(app); });
+    scenes.registerScene("view.shopalbum", [&app] { return makeShopAlbum(app); });
     scenes.registerScene("view.commissiondetail", [&app] { return makeCommissionDetail(app); });
     scenes.registerScene("view.outstandinglist", [&app] { return makeOutstandingList(app); });
     scenes.registerScene("view.outstandingdetail", [&app] { return makeOutstandingDetail(app); });

@@ -15,13 +15,13 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qtkeychain-qt6-dev qt6-positioning-dev libqt6positioning6-plugins
   libpng-dev libexif-dev
-  nlohmann-json3-dev libsqlite3-dev libssl-dev openssl ca-certificates libcpp-httplib-dev zlib1g-dev sqlite3 libcurl4-openssl-dev
+  nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libssl-dev openssl ca-certificates libcpp-httplib-dev zlib1g-dev sqlite3 libcurl4-openssl-dev
   libboost-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth
-  wrk curl jq
+  wrk curl jq trickle
 )
 
 $fuzz && packages+=(clang libclang-rt-14-dev)

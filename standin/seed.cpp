@@ -4,6 +4,7 @@
 #include "png_writer.h"
 #include "shop_status.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -17,27 +18,29 @@ namespace {
 
 // A vertical gradient from `top` to `bottom` with a disc of `disc` in the middle: small, real
 // PNG files that look different from each other.
-std::string demo_picture(int size, Rgb top, Rgb bottom, Rgb disc) {
+std::string demo_picture(int width, int height, Rgb top, Rgb bottom, Rgb disc) {
     std::vector<Rgb> pixels;
-    pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const double centre = (size - 1) / 2.0, radius = size * 0.3;
-    for (int y = 0; y < size; ++y) {
-        const double t = static_cast<double>(y) / (size - 1);
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const double centre_x = (width - 1) / 2.0, centre_y = (height - 1) / 2.0, radius = std::min(width, height) * 0.3;
+    for (int y = 0; y < height; ++y) {
+        const double t = static_cast<double>(y) / (height - 1);
         auto mix = [t](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(std::lround(a + (b - a) * t)); };
-        for (int x = 0; x < size; ++x) {
-            const bool inside = std::hypot(x - centre, y - centre) <= radius;
+        for (int x = 0; x < width; ++x) {
+            const bool inside = std::hypot(x - centre_x, y - centre_y) <= radius;
             pixels.push_back(inside ? disc : Rgb{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b)});
         }
     }
-    return encode_png(size, size, pixels);
+    return encode_png(width, height, pixels);
 }
 
+// Shop pictures are square; album photos come as a phone takes them, some across, some upright.
 struct DemoPicture {
     const char* name;
     Rgb top, bottom, disc;
+    int width = 160, height = 160;
 };
 
-constexpr std::array<DemoPicture, 13> kPictures{{
+constexpr std::array<DemoPicture, 22> kPictures{{
     {"avatar_default.png", {224, 224, 224}, {200, 200, 200}, {160, 160, 160}},
     {"demo_shop_2.png", {121, 85, 72}, {215, 204, 200}, {255, 248, 225}},
     {"demo_shop_3.png", {0, 105, 92}, {178, 223, 219}, {255, 255, 255}},
@@ -48,6 +51,15 @@ constexpr std::array<DemoPicture, 13> kPictures{{
     {"demo_album_4a.png", {255, 183, 77}, {255, 87, 34}, {255, 255, 255}},
     {"demo_album_4b.png", {129, 199, 132}, {27, 94, 32}, {255, 235, 59}},
     {"demo_album_4c.png", {100, 181, 246}, {13, 71, 161}, {255, 205, 210}},
+    {"demo_album_4d.png", {255, 224, 130}, {230, 81, 0}, {121, 85, 72}, 240, 160},
+    {"demo_album_4e.png", {178, 235, 242}, {0, 131, 143}, {255, 255, 255}, 160, 240},
+    {"demo_album_4f.png", {197, 225, 165}, {85, 139, 47}, {255, 241, 118}, 240, 160},
+    {"demo_album_4g.png", {248, 187, 208}, {173, 20, 87}, {255, 255, 255}},
+    {"demo_album_4h.png", {209, 196, 233}, {69, 39, 160}, {255, 224, 130}, 160, 240},
+    {"demo_album_4i.png", {255, 204, 188}, {191, 54, 12}, {255, 249, 196}, 240, 160},
+    {"demo_album_4j.png", {207, 216, 220}, {55, 71, 79}, {255, 183, 77}},
+    {"demo_album_4k.png", {220, 237, 200}, {51, 105, 30}, {239, 83, 80}, 160, 240},
+    {"demo_album_4l.png", {255, 236, 179}, {255, 111, 0}, {255, 255, 255}, 240, 160},
     {"demo_album_6a.png", {77, 208, 225}, {0, 96, 100}, {255, 255, 255}},
     {"demo_album_6b.png", {240, 98, 146}, {136, 14, 79}, {255, 249, 196}},
     {"demo_shop_7.png", {156, 204, 101}, {51, 105, 30}, {248, 187, 208}},
@@ -80,7 +92,7 @@ struct DemoShop {
     const char* id_card_picture;
     std::int64_t status;
     const char* username;
-    std::array<const char*, 3> album;
+    std::array<const char*, 12> album;
 };
 
 constexpr std::array<DemoShop, 5> kFirstAgentShops{{
@@ -97,7 +109,9 @@ constexpr std::array<DemoShop, 5> kFirstAgentShops{{
      "500102", "50100", "ริมถนนเจริญประเทศ ตรงข้ามวัดชัยมงคล", "08:00 - 16:00 น.", "10", "ลด 10% เมื่อชำระด้วยแต้ม Orvani",
      "ศรีสุดา คำแก้ว", "1509900123456", "053123456", "maesri@example.com", "ข้าวซอยแม่ศรี", "@maesri", "18.7800", "99.0000",
      "demo_shop_4.png", "demo_idcard_4.png", kShopSubmitted, "0864440004",
-     {"demo_album_4a.png", "demo_album_4b.png", "demo_album_4c.png"}},
+     {"demo_album_4a.png", "demo_album_4b.png", "demo_album_4c.png", "demo_album_4d.png", "demo_album_4e.png",
+      "demo_album_4f.png", "demo_album_4g.png", "demo_album_4h.png", "demo_album_4i.png", "demo_album_4j.png",
+      "demo_album_4k.png", "demo_album_4l.png"}},
     {"ของฝากเมืองขอนแก่น", "ไส้กรอกอีสาน หมูยอ และผ้าไหมทอมือ", "4", "9 ถนนหน้าเมือง", "40", "4001", "400101", "40000", "",
      "09:00 - 20:00 น.", "25", "", "ประยุทธ แสนดี", "3400100987654", "0865550005", "", "", "", "16.4322", "102.8236",
      "demo_shop_5.png", "demo_idcard_4.png", kShopRejected, "0865550005", {}},
@@ -324,7 +338,8 @@ bool seed_demo(Store& store, Pictures& pictures, const DemoPins& pins) {
 
     for (const DemoPicture& picture : kPictures)
         if (!pictures.exists(picture.name))
-            pictures.store_as(picture.name, demo_picture(160, picture.top, picture.bottom, picture.disc));
+            pictures.store_as(picture.name,
+                              demo_picture(picture.width, picture.height, picture.top, picture.bottom, picture.disc));
 
     // The slow hashes are made before the database is locked.
     const SecretHash first_pin = hash_secret(pins.first), second_pin = hash_secret(pins.second);

@@ -9,6 +9,7 @@
 #include "list_kit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,22 +21,29 @@ constexpr double kCountStripHeight = 30;
 constexpr double kBottomGap = 60;
 constexpr double kRowHeight = 100;
 
-struct Shop {
-    std::string shopId;
-    std::string shopName;
-    std::string shopPictUrl;
-    std::string shopPict;
-    std::string provinceName;
-    std::string statusName;
-    std::optional<double> shopStatus;
-};
+// The shops of one reply, read where the reply holds them: a row knows its record by its place
+// in `returnInfo` (or is the reply's lone record), so that 50,000 shops cost no copy of any.
+// The table's callbacks share it; the reply moves in when it arrives.
+struct ShopList {
+    engine::Json reply;
 
-Shop shopOf(const engine::Json& record) {
-    return {json::text(record, "shopId"),       json::text(record, "shopName"),
-            json::text(record, "shopPictUrl"),  json::text(record, "shopPict"),
-            json::text(record, "provinceName"), json::text(record, "statusName"),
-            json::number(json::field(record, "shopStatus"))};
-}
+    const engine::Json& info() const { return json::field(reply, "returnInfo"); }
+    const engine::Json& record(std::int64_t place) const {
+        const engine::Json& all = info();
+        return all.is_array() ? all[static_cast<size_t>(place)] : all;
+    }
+    // The places of the records: the objects of a list, anything else in it skipped, or the
+    // lone object.
+    std::vector<std::int64_t> places() const {
+        const engine::Json& all = info();
+        if (all.is_object()) return {0};
+        std::vector<std::int64_t> found;
+        if (!all.is_array()) return found;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].is_object()) found.push_back(static_cast<std::int64_t>(i));
+        return found;
+    }
+};
 
 // The service names no status outside 1 to 5; such a status is shown in the row's dark grey.
 engine::Color statusColor(std::optional<double> status) {
@@ -48,20 +56,25 @@ engine::Color statusColor(std::optional<double> status) {
 
 std::string countText(size_t count) { return "ทั้งหมด " + std::to_string(count) + " ร้านค้า"; }
 
-void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const Shop& shop) {
+void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const engine::Json& shop) {
     drawAvatarRow(app, row, info.width, info.height,
-                  {.pictureUrl = shop.shopPictUrl,
-                   .pictureName = shop.shopPict,
-                   .title = shop.shopName,
-                   .lines = {{{"จังหวัด " + shop.provinceName, kRowGrey}},
-                             {{"สถานะ", kRowGrey}, {shop.statusName, statusColor(shop.shopStatus), true}}}});
+                  {.pictureUrl = json::text(shop, "shopPictUrl"),
+                   .pictureName = json::text(shop, "shopPict"),
+                   .title = json::text(shop, "shopName"),
+                   .lines = {{{"จังหวัด " + json::text(shop, "provinceName"), kRowGrey}},
+                             {{"สถานะ", kRowGrey},
+                              {json::text(shop, "statusName"), statusColor(json::number(json::field(shop, "shopStatus"))),
+                               true}}}});
 }
 
-void openShop(App& app, const Shop& shop) {
+void openShop(App& app, const engine::Json& shop) {
     // The editor and every screen visited before it start afresh.
     app.scenes().removeHidden();
     goTo(app, "view.editshop", Move::Forward,
-         {{"title", "แก้ไขข้อมูลร้านค้า"}, {"shopName", shop.shopName}, {"shopid", shop.shopId}, {"page", "invitelist"}});
+         {{"title", "แก้ไขข้อมูลร้านค้า"},
+          {"shopName", json::text(shop, "shopName")},
+          {"shopid", json::text(shop, "shopId")},
+          {"page", "invitelist"}});
 }
 
 }  // namespace
@@ -76,7 +89,7 @@ void inviteList(App& app, double, double y, engine::Group& group) {
     count->color = theme::kDarkGrey;
 
     // The rows read the shops that the reply brings; the table owns them with its callbacks.
-    auto shops = std::make_shared<std::vector<Shop>>();
+    auto shops = std::make_shared<ShopList>();
     const double top = y + kCountStripHeight;
     const engine::TableView table = engine::newTableView(
         app.engine, group,
@@ -85,19 +98,19 @@ void inviteList(App& app, double, double y, engine::Group& group) {
          .width = my.width,
          .height = std::max(0.0, my.height - kBottomGap - top),
          .onRowRender = [&app, shops](const std::shared_ptr<engine::Group>& row,
-                                      const engine::TableRow& info) { drawShop(app, *row, info, shops->at(info.index)); },
+                                      const engine::TableRow& info) { drawShop(app, *row, info, shops->record(info.data)); },
          .onRowTouch = [&app, shops](const engine::TableRow& info, engine::TouchPhase phase) {
-             if (phase == engine::TouchPhase::Ended) openShop(app, shops->at(info.index));
+             if (phase == engine::TouchPhase::Ended) openShop(app, shops->record(info.data));
          }});
 
     // The reply may come after the agent has left the tab; the weak handles make that harmless.
     app.api->myshoplist(
         app.api->withMember(engine::Json::object()),
         [&app, tab = engine::weak(std::static_pointer_cast<engine::Group>(group.shared_from_this())),
-         countLabel = engine::weak(count), table, rows = std::weak_ptr(shops)](const Reply& reply) {
+         countLabel = engine::weak(count), table, list = std::weak_ptr(shops)](Reply reply) {
             auto group = tab.lock();
             auto label = countLabel.lock();
-            auto shops = rows.lock();
+            auto shops = list.lock();
             if (!group || !label || !shops) return;
             if (hasCode(reply, "0010")) {
                 showFaintMessage(app, *group, json::returnMessage(reply));
@@ -107,13 +120,14 @@ void inviteList(App& app, double, double y, engine::Group& group) {
                 showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                 return;
             }
-            for (const engine::Json& record : replyRecords(reply)) shops->push_back(shopOf(record));
-            for (size_t i = 0; i < shops->size(); ++i)
+            shops->reply = std::move(*reply);
+            const std::vector<std::int64_t> places = shops->places();
+            for (const std::int64_t place : places)
                 table.insertRow({.height = kRowHeight,
                                  .color = engine::Color::white(),
                                  .lineColor = engine::Color::black(0.1),
-                                 .data = static_cast<std::int64_t>(i)});
-            label->setText(countText(shops->size()));
+                                 .data = place});
+            label->setText(countText(places.size()));
         });
 }
 

@@ -36,9 +36,10 @@ launch() {
   mkdir -p "$folders"
   (
     export XDG_DATA_HOME="$folders/data" XDG_CACHE_HOME="$folders/cache"
-    # Taken as late as the shell allows: the next thing this subshell does is exec.
-    ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec timeout 30 "$agent" --offscreen --device 1080x1920 \
-      --bench-first-frame 2>"$folders/stderr"
+    # The launch time is taken inside the time limit's own process, as late as the shell allows:
+    # the next thing is exec, so neither `timeout` nor this shell counts.
+    exec timeout 30 bash -c 'ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec "$0" "$@"' "$agent" --offscreen \
+      --device 1080x1920 --bench-first-frame 2>"$folders/stderr"
   ) | grep '^first-frame ' || {
     echo "run $run printed no first-frame line; its log:" >&2
     tail -n 20 "$folders/stderr" >&2

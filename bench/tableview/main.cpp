@@ -1,11 +1,18 @@
-// orvani-bench-tableview: the agent's shop list in a table view, painted as the window paints
-// it, offscreen at 1080 × 1920. Prints one line of numbers:
+// orvani-bench-tableview: the agent's shop list as the app shows it (the list tab of
+// app/view/invitelist.cpp, through the app's service client), painted as the window paints it,
+// offscreen at 1080 × 1920. The request goes nowhere: the benchmark hands the client the
+// reply's bytes as the network would. Prints one line of numbers:
 //   - from the process's exec (ORVANI_BENCH_T0, see platform/qt/startup_probe.h) to the first
-//     painted frame with rows, and from the reply's bytes (start of decoding) to that frame;
-//   - the process CPU time of one frame (scrollToY 10 points further, engine.frame, painting the
-//     stage into a picture of the device's size) over many frames: median, 95th percentile, most;
-//   - the peak resident memory, and the live display objects (the whole stage walked), which
-//     stay the same whatever the number of rows.
+//     painted frame with rows, and from the reply's bytes to that frame: the reply's event (the
+//     client's decoding and log, the tab's handling, the rows in view) and the frame after it
+//     (the engine's frame, painting the stage into a picture of the device's size) apart;
+//   - leaving the tab (its group removed, as the home screen does, and a frame);
+//   - the decoding alone (json::decode of the same bytes, the fastest of a few);
+//   - the process CPU time of one frame while a finger drags the list up 10 points a frame
+//     (the touch, engine.frame, painting) over many frames: median, 95th percentile, most;
+//   - the peak resident memory at the first frame with rows, the resident memory then, and the
+//     live display objects (the whole stage walked), which stay the same whatever the number
+//     of rows.
 //
 //   orvani-bench-tableview --prepare REPLY_FILE --rows N   writes a reply of N shops and the shop
 //                                                         pictures into the caches folder
@@ -14,30 +21,35 @@
 //                                                         saves the first frame with rows
 //
 // The pictures are in the cache before the run, so every row shows its shop's picture with the
-// ring, over the placeholder: the most a shop row ever draws.
+// ring, over the placeholder: the most a shop row ever draws. The home screen's bars around the
+// tab are not drawn.
+#include "replying_platform.h"
 #include "shop_list.h"
-#include "shop_row.h"
 
-#include "bench/common/frame_stats.h"
-#include "bench/common/offscreen_frames.h"
-#include "bench/common/options.h"
-
+#include "app/app.h"
 #include "app/config.h"
+#include "app/json_read.h"
+#include "app/view/tab_content.h"
 #include "engine/engine.h"
-#include "engine/widgets/table_view.h"
 #include "platform/qt/app_folders.h"
+#include "platform/qt/clocks.h"
 #include "platform/qt/engine_driver.h"
+#include "platform/qt/letterbox.h"
+#include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/screenshot.h"
 #include "platform/qt/startup_probe.h"
 
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -45,14 +57,16 @@
 
 namespace {
 
+using bench::ReplyingPlatform;
+
 constexpr int kPixelWidth = 1080;
 constexpr int kPixelHeight = 1920;
 constexpr double kScrollStep = 10;
-// The shop list's tab: below the home screen's bars and the count strip, down to 60 points
-// above the bottom edge.
+// The shop list's tab: below the home screen's bars, down to its bottom edge.
 constexpr double kTabTop = 124;
-constexpr double kCountStripHeight = 30;
-constexpr double kBottomGap = 60;
+// Where the finger starts its drag: inside the list, near its bottom.
+constexpr double kDragX = 160;
+constexpr double kDragStartY = 450;
 
 struct Arguments {
     std::optional<std::string> prepare;  // the reply file to write
@@ -62,6 +76,12 @@ struct Arguments {
     int frames = 600;
     std::string error;
 };
+
+template <class Number>
+bool parseNumber(const std::string& text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
 
 Arguments parseArguments(int argc, char** argv) {
     Arguments a;
@@ -80,9 +100,9 @@ Arguments parseArguments(int argc, char** argv) {
         else if (name == "--shot")
             a.shot = value;
         else if (name == "--rows")
-            understood = bench::parseNumber(value, a.rows);
+            understood = parseNumber(value, a.rows);
         else if (name == "--frames")
-            understood = bench::parseNumber(value, a.frames) && a.frames > 0;
+            understood = parseNumber(value, a.frames) && a.frames > 0;
         else
             understood = false;
         if (!understood) {
@@ -92,6 +112,40 @@ Arguments parseArguments(int argc, char** argv) {
     }
     if (a.prepare.has_value() == a.reply.has_value()) a.error = "give either --prepare FILE --rows N or --reply FILE";
     return a;
+}
+
+double cpuMs() { return qtplatform::clockMs(CLOCK_PROCESS_CPUTIME_ID); }
+double wallMs() { return qtplatform::clockMs(CLOCK_MONOTONIC); }
+
+// The resident memory now, from /proc/self/statm.
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The number in the tab's count text ("ทั้งหมด N ร้านค้า"), as text; "?" without one.
+std::string shopCount(const engine::Group& group) {
+    constexpr std::string_view start = "ทั้งหมด ";
+    for (const auto& child : group.children()) {
+        if (child->kind() == engine::Kind::Text) {
+            const std::string& text = static_cast<const engine::Text&>(*child).text();
+            if (text.rfind(start, 0) == 0) return text.substr(start.size(), text.find(' ', start.size()) - start.size());
+        }
+        if (child->kind() == engine::Kind::Group) {
+            const std::string inside = shopCount(static_cast<const engine::Group&>(*child));
+            if (inside != "?") return inside;
+        }
+    }
+    return "?";
+}
+
+std::size_t countObjects(const engine::DisplayObject& object) {
+    std::size_t count = 1;
+    if (object.kind() == engine::Kind::Group)
+        for (const auto& child : static_cast<const engine::Group&>(object).children()) count += countObjects(*child);
+    return count;
 }
 
 // A made-up shop photo: a gradient sky over a coloured shop front.
@@ -125,80 +179,142 @@ int prepare(const Arguments& a, const qtplatform::AppFolders& folders) {
     return out ? 0 : 1;
 }
 
-std::string countText(std::size_t count) { return "ทั้งหมด " + std::to_string(count) + " ร้านค้า"; }
+// The reply's bytes as the network collects them: appended piece by piece as they arrive (curl
+// hands over at most 16 kB at a time), so the text has the spare room a grown string has.
+std::optional<std::string> readReply(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string body;
+    char piece[16 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) body.append(piece, static_cast<std::size_t>(in.gcount()));
+    return body;
+}
+
+struct Spread {
+    double median = 0, p95 = 0, most = 0;
+};
+
+Spread spreadOf(std::vector<double> samples) {
+    if (samples.empty()) return {};
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples.size())));
+        return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
+    };
+    return {at(0.5), at(0.95), samples.back()};
+}
+
+// The application state as the launch sequence and a sign-in leave it.
+void signIn(orvani::App& app) {
+    orvani::MyApp& my = app.myapp;
+    const engine::Size content = app.engine.content();
+    my.width = content.width;
+    my.height = content.height;
+    my.centerX = content.width / 2;
+    my.centerY = content.height / 2;
+    my.apiOrvani = "localhost";
+    my.api_version = "v1.0.3";
+    my.api_key = "bench";
+    my.memberid = 77;
+    my.token = "bench-token";
+    app.api.emplace(app);
+}
+
+engine::TouchEvent drag(engine::TouchPhase phase, double y) {
+    return {.phase = phase, .x = kDragX, .y = y, .xStart = kDragX, .yStart = kDragStartY};
+}
 
 int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine::Engine& engine,
-            const qtplatform::EngineDriver& driver) {
-    const auto body = bench::readFile(*a.reply);
+            ReplyingPlatform& network) {
+    auto body = readReply(*a.reply);
     if (!body) {
         std::fprintf(stderr, "cannot read %s\n", a.reply->c_str());
         return 1;
     }
     const engine::Size content = engine.content();
 
-    bench::OffscreenFrames frames(engine, driver, kPixelWidth, kPixelHeight);
-    const auto frame = [&frames] { frames.frame(); };
+    // Painted as the canvas paints itself, into a picture of the window's format and size.
+    qtplatform::PictureCache pictures(kPixelWidth / content.width);
+    QImage screen(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
+    const qtplatform::Letterbox letterbox = qtplatform::Letterbox::fit(screen.size(), content);
+    qtplatform::ScreenParts parts;
+    parts.stage = &engine.stage();
+    parts.content = content;
+    const auto frame = [&] {
+        engine.frame(wallMs());
+        QPainter p(&screen);
+        p.fillRect(screen.rect(), Qt::black);
+        qtplatform::paintContent(p, parts, letterbox, pictures);
+    };
 
     // The shop list's tab as the home screen holds it, before the reply.
+    orvani::App app(engine);
+    signIn(app);
     auto tab = engine::newGroup(engine.stage());
     auto background = engine::newRect(*tab, content.width / 2, content.height / 2, content.width, content.height);
     background->fill = engine::Color::rgb255(230, 234, 237);
-    auto strip = engine::newRect(*tab, 0, kTabTop, content.width, kCountStripHeight);
-    strip->anchorX = strip->anchorY = 0;
-    auto count = engine::newText(*tab, countText(0), content.width / 2, kTabTop + kCountStripHeight / 2,
-                                 {engine::Font::system(), 14});
-    count->color = engine::Color::rgb255(128, 128, 128);
-    std::vector<bench::ShopRecord> shops;
-    const double tableTop = kTabTop + kCountStripHeight;
-    const engine::TableView table = engine::newTableView(
-        engine, *tab,
-        {.left = 0,
-         .top = tableTop,
-         .width = content.width,
-         .height = content.height - kBottomGap - tableTop,
-         .onRowRender = [&engine, &shops](const std::shared_ptr<engine::Group>& row, const engine::TableRow& info) {
-             bench::drawShopRow(engine, *row, shops[static_cast<std::size_t>(info.data)], info.width);
-         }});
+    orvani::inviteList(app, 0, kTabTop, *tab);
+    if (!network.waiting()) {
+        std::fprintf(stderr, "the list tab sent no request\n");
+        return 1;
+    }
     frame();
 
-    // The reply's bytes are here: decode, fill the table, paint.
-    const double replyStart = bench::wallMs();
-    shops = bench::decodeShopList(*body);
-    for (std::size_t i = 0; i < shops.size(); ++i)
-        table.insertRow({.height = bench::kShopRowHeight,
-                         .lineColor = engine::Color::black(0.1),
-                         .data = static_cast<std::int64_t>(i)});
-    count->setText(countText(shops.size()));
+    // The reply's bytes are here, as the network hands them over: the reply's event, then a frame.
+    engine::HttpResponse response{.completed = true, .status = 200, .hasBody = !body->empty(), .body = std::move(*body)};
+    const double replyStart = wallMs();
+    engine.dispatch([&] { network.answer(response); });
+    const double replyHandled = wallMs();
     frame();
-    const double replyToFrame = bench::wallMs() - replyStart;
+    const double replyEnd = wallMs();
     const double sinceMain = startup.sinceMainMs();
-    const std::size_t objectsFirst = bench::countObjects(engine.stage());
-    if (a.shot && !frames.picture().save(QString::fromStdString(*a.shot)))
-        std::fprintf(stderr, "cannot write %s\n", a.shot->c_str());
+    const long peakKb = qtplatform::StartupProbe::peakRssKb();
+    const long residentAtFrameKb = residentKb();
+    const std::size_t objectsFirst = countObjects(engine.stage());
+    const std::string count = shopCount(engine.stage());
+    if (a.shot && !screen.save(QString::fromStdString(*a.shot))) std::fprintf(stderr, "cannot write %s\n", a.shot->c_str());
 
     std::vector<double> cpu, wall;
     std::size_t objectsMost = objectsFirst;
-    for (int i = 0; i < a.frames; ++i) {
-        const double cpu0 = bench::cpuMs();
-        const double wall0 = bench::wallMs();
-        table.scrollToY(table.contentOffset() + kScrollStep);
+    engine.touch(drag(engine::TouchPhase::Began, kDragStartY));
+    for (int i = 1; i <= a.frames; ++i) {
+        const double cpu0 = cpuMs();
+        const double wall0 = wallMs();
+        engine.touch(drag(engine::TouchPhase::Moved, kDragStartY - kScrollStep * i));
         frame();
-        cpu.push_back(bench::cpuMs() - cpu0);
-        wall.push_back(bench::wallMs() - wall0);
-        objectsMost = std::max(objectsMost, bench::countObjects(engine.stage()));
+        cpu.push_back(cpuMs() - cpu0);
+        wall.push_back(wallMs() - wall0);
+        objectsMost = std::max(objectsMost, countObjects(engine.stage()));
     }
 
-    const bench::Spread cpuSpread = bench::spreadOf(cpu);
-    const bench::Spread wallSpread = bench::spreadOf(wall);
+    // The agent leaves the tab: the home screen removes its group, and the list goes with it.
+    const double leaveStart = wallMs();
+    tab->removeSelf();
+    tab.reset();
+    frame();
+    const double leaveMs = wallMs() - leaveStart;
+
+    // The decoding alone, after everything else, so that its memory stays out of the peak.
+    double decodeMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double start = wallMs();
+        const auto decoded = orvani::json::decode(response.body);
+        const double took = wallMs() - start;
+        decodeMs = i == 0 ? took : std::min(decodeMs, took);
+    }
+
+    const Spread cpuSpread = spreadOf(cpu);
+    const Spread wallSpread = spreadOf(wall);
     char preMain[32] = "na";
     if (startup.preMainMs()) std::snprintf(preMain, sizeof preMain, "%.3f", *startup.preMainMs());
     std::printf(
-        "tableview rows=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f frames=%d "
-        "frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f frame_cpu_max_ms=%.3f frame_wall_median_ms=%.3f "
-        "frame_wall_p95_ms=%.3f scrolled_to=%.0f peak_rss_kb=%ld objects_first=%zu objects_max=%zu\n",
-        shops.size(), preMain, startup.preMainMs().value_or(0) + sinceMain, replyToFrame, a.frames, cpuSpread.median,
-        cpuSpread.p95, cpuSpread.most, wallSpread.median, wallSpread.p95, table.contentOffset(),
-        qtplatform::StartupProbe::peakRssKb(), objectsFirst, objectsMost);
+        "tableview rows=%s bytes=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_event_ms=%.3f "
+        "reply_frame_ms=%.3f decode_ms=%.3f leave_ms=%.3f frames=%d frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f "
+        "frame_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f peak_rss_kb=%ld rss_kb=%ld "
+        "objects_first=%zu objects_max=%zu\n",
+        count.c_str(), response.body.size(), preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
+        replyHandled - replyStart, replyEnd - replyHandled, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95,
+        cpuSpread.most, wallSpread.median, wallSpread.p95, peakKb, residentAtFrameKb, objectsFirst, objectsMost);
     std::fflush(stdout);
     return 0;
 }
@@ -224,10 +340,12 @@ int main(int argc, char** argv) {
     if (arguments.prepare) return prepare(arguments, folders);
 
     qtplatform::QtPlatform platform(kPixelWidth, kPixelHeight, folders);
-    engine::Engine engine(platform, orvani::config::contentArea(kPixelWidth, kPixelHeight));
+    bench::ReplyingPlatform network(platform);
+    engine::Engine engine(network, orvani::config::contentArea(kPixelWidth, kPixelHeight));
+    platform.attach(engine);
     qtplatform::EngineDriver driver(engine);
     platform.setDriver(driver);
-    const int status = measure(arguments, startup, engine, driver);
+    const int status = measure(arguments, startup, engine, network);
     platform.shutDown();
     return status;
 }

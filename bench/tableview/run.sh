@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# The shop list in a table view, offscreen at 1080 × 1920, for 100, 1,000 and 10,000 shops,
-# each size in a process of its own with empty data and cache folders. Prints one table.
+# The app's shop list tab, offscreen at 1080 × 1920, for 100, 1,000, 10,000 and 50,000 shops (and
+# an empty list, the base of the memory per row). Each size runs RUNS times (default 3), each in
+# a process of its own with empty data and cache folders; the table shows the medians.
 #
-#   bench/tableview/run.sh BUILD_DIR [FRAMES]
+#   bench/tableview/run.sh BUILD_DIR [FRAMES] [RUNS]
 #
-# A frame scrolls the list 10 points further with TableView::scrollToY (no touches), runs
-# engine.frame and paints the stage with the window's painter into a 1080 × 1920 picture;
-# FRAMES of them (default 600). "CPU" is the process's CPU time of one such frame.
+# "reply->rows" runs from the reply's bytes to the first painted frame with rows: the reply's
+# event (decoding, the client's log, the tab filling its table) and the frame after it apart.
+# A scrolling frame moves a finger 10 points up the list, runs engine.frame and paints the stage
+# with the window's painter into a 1080 × 1920 picture; FRAMES of them (default 600). "CPU" is
+# the process's CPU time of one such frame. "B/row" is the peak resident memory above the empty
+# list's, per row. "leave" is the agent leaving the tab: its group removed and a frame.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [FRAMES]" >&2
+  echo "usage: $0 BUILD_DIR [FRAMES] [RUNS]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
 frames=${2:-600}
+runs=${3:-3}
 bench="$build/bench/tableview/orvani-bench-tableview"
 [ -x "$bench" ] || { echo "no $bench: build it first" >&2; exit 2; }
 
@@ -22,25 +27,42 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<"$2"; }
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-7s %14s %14s %12s %12s %12s %12s %10s %10s\n' rows "start->rows" "reply->rows" "cpu median" "cpu p95" \
-  "cpu max" "wall median" "peak RSS" objects
-printf '%-7s %14s %14s %12s %12s %12s %12s %10s %10s\n' "" ms ms "ms/frame" "ms/frame" "ms/frame" "ms/frame" kB \
-  "first/max"
-for rows in 100 1000 10000; do
+names=(start_to_frame_ms reply_to_frame_ms reply_event_ms reply_frame_ms decode_ms leave_ms frame_cpu_median_ms
+  frame_cpu_p95_ms frame_cpu_max_ms peak_rss_kb rss_kb objects_first objects_max)
+printf '%-7s %11s %11s %15s %8s %8s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" "(event/frame)" decode \
+  leave "scroll cpu med/p95/max" "peak RSS" "B/row" RSS objects
+printf '%-7s %11s %11s %15s %8s %8s %23s %9s %7s %7s %9s\n' "" ms ms ms ms ms "ms/frame" MB "" MB "first/max"
+base_kb=
+for rows in 0 100 1000 10000 50000; do
   folders="$work/$rows"
   mkdir -p "$folders"
   export XDG_DATA_HOME="$folders/data" XDG_CACHE_HOME="$folders/cache"
   "$bench" --prepare "$folders/reply.json" --rows "$rows" 2>"$folders/prepare.log"
-  line=$(
-    # The launch time is taken as late as the shell allows: the next thing is exec.
-    ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec "$bench" --reply "$folders/reply.json" --frames "$frames" \
-      2>"$folders/stderr"
-  ) || { echo "$rows rows: the benchmark failed; its log:" >&2; tail -n 20 "$folders/stderr" >&2; exit 1; }
-  printf '%-7s %14.1f %14.1f %12.3f %12.3f %12.3f %12.3f %10s %10s\n' "$rows" \
-    "$(field start_to_frame_ms "$line")" "$(field reply_to_frame_ms "$line")" \
-    "$(field frame_cpu_median_ms "$line")" "$(field frame_cpu_p95_ms "$line")" "$(field frame_cpu_max_ms "$line")" \
-    "$(field frame_wall_median_ms "$line")" "$(field peak_rss_kb "$line")" \
-    "$(field objects_first "$line")/$(field objects_max "$line")"
+  : >"$folders/lines"
+  for run in $(seq 1 "$runs"); do
+    line=$(
+      # The launch time is taken as late as the shell allows: the next thing is exec.
+      ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec "$bench" --reply "$folders/reply.json" --frames "$frames" \
+        2>"$folders/stderr"
+    ) || { echo "$rows rows: the benchmark failed; its log:" >&2; tail -n 20 "$folders/stderr" >&2; exit 1; }
+    [ "$(field rows "$line")" = "$rows" ] || { echo "$rows rows: the tab counted $(field rows "$line")" >&2; exit 1; }
+    echo "$line" >>"$folders/lines"
+  done
+  declare -A m=()
+  for name in "${names[@]}"; do
+    m[$name]=$(while read -r line; do field "$name" "$line"; done <"$folders/lines" | median)
+  done
+  [ -n "$base_kb" ] || base_kb=${m[peak_rss_kb]}
+  per_row=-
+  [ "$rows" -gt 0 ] && per_row=$(awk -v p="${m[peak_rss_kb]}" -v b="$base_kb" -v n="$rows" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
+  printf '%-7s %11.1f %11.1f %7.1f/%-7.1f %8.1f %8.1f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' "$rows" \
+    "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_event_ms]}" "${m[reply_frame_ms]}" "${m[decode_ms]}" \
+    "${m[leave_ms]}" \
+    "${m[frame_cpu_median_ms]}" "${m[frame_cpu_p95_ms]}" "${m[frame_cpu_max_ms]}" \
+    "$(awk -v k="${m[peak_rss_kb]}" 'BEGIN { print k / 1024 }')" "$per_row" \
+    "$(awk -v k="${m[rss_kb]}" 'BEGIN { print k / 1024 }')" "${m[objects_first]}/${m[objects_max]}"
 done
-echo "($frames frames of 10 points each; a row is 100 points; objects: live display objects on the stage)"
+echo "(medians of $runs runs; $frames scrolling frames of 10 points each; a row is 100 points; objects: live display objects)"

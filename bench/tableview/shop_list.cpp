@@ -1,10 +1,8 @@
 #include "shop_list.h"
 
-#include "app/json_read.h"
 #include "engine/json.h"
 
 #include <array>
-#include <optional>
 
 namespace bench {
 
@@ -39,29 +37,6 @@ std::string makeShopListReply(std::size_t count) {
     }
     const engine::Json reply = {{"returnCode", "0000"}, {"returnMessage", "สำเร็จ"}, {"returnInfo", shops}};
     return reply.dump();
-}
-
-std::vector<ShopRecord> decodeShopList(const std::string& body) {
-    namespace json = orvani::json;
-    // Held as the service client hands replies to the screens.
-    std::optional<engine::Json> reply = engine::Json::parse(body, nullptr, false);
-    std::vector<ShopRecord> records;
-    if (reply->is_discarded() || json::returnCode(reply) != "0000") return records;
-    const engine::Json& info = json::field(*reply, "returnInfo");
-    if (!info.is_array()) return records;
-    records.reserve(info.size());
-    for (const engine::Json& shop : info) {
-        records.push_back({
-            .shopId = static_cast<std::int64_t>(json::number(shop, "shopId", 0)),
-            .shopName = json::text(shop, "shopName"),
-            .shopPictUrl = json::text(shop, "shopPictUrl"),
-            .shopPict = json::text(shop, "shopPict"),
-            .provinceName = json::text(shop, "provinceName"),
-            .statusName = json::text(shop, "statusName"),
-            .shopStatus = static_cast<int>(json::number(shop, "shopStatus", 0)),
-        });
-    }
-    return records;
 }
 
 }  // namespace bench

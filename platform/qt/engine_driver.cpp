@@ -1,5 +1,7 @@
 #include "engine_driver.h"
 
+#include "frame_log.h"
+
 #include <cmath>
 
 namespace qtplatform {
@@ -31,12 +33,34 @@ void EngineDriver::run() {
     while (!pending_.empty()) {
         auto event = std::move(pending_.front());
         pending_.pop_front();
-        engine_.dispatch(event);
+        timed(log_ ? std::string_view(log_->causeOf(event.target_type())) : "", [&] { engine_.dispatch(event); });
     }
-    engine_.frame(now());
+    const double at = now();
+    timed(log_ ? movingAt(at) : "", [&] { engine_.frame(at); });
     --depth_;
-    if (afterFrame_) afterFrame_();
+    if (afterFrame_) timed("sync", afterFrame_);
     schedule();
+}
+
+void EngineDriver::timed(std::string_view what, const std::function<void()>& work) {
+    if (!log_ || what.empty()) {
+        work();
+        return;
+    }
+    const double start = FrameLog::nowMs();
+    work();
+    log_->ran(what, FrameLog::nowMs() - start);
+}
+
+// A frame in which nothing moves takes a few microseconds and is left out of the log.
+std::string EngineDriver::movingAt(double now) const {
+    std::string moving;
+    const auto add = [&moving](const char* word) { moving += (moving.empty() ? "" : "+") + std::string(word); };
+    const auto due = engine_.timers().nextDue();
+    if (due && *due <= now) add("timer");
+    if (engine_.scenes().busy()) add("transition");
+    if (!engine_.tweens().empty()) add("tween");
+    return moving;
 }
 
 void EngineDriver::schedule() {

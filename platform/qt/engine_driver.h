@@ -5,6 +5,9 @@
 // Nothing enters the engine while it is already running an event: the keychain waits for its
 // jobs in a local event loop, and timers or queued events that come due there wait until the
 // outer event has returned.
+//
+// With a frame log, each event, the engine's frame and the window's sync after it are timed
+// into the log under their causes.
 #pragma once
 
 #include "engine/engine.h"
@@ -15,8 +18,12 @@
 
 #include <deque>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace qtplatform {
+
+class FrameLog;
 
 class EngineDriver : public QObject {
 public:
@@ -35,10 +42,16 @@ public:
     bool busy() const { return depth_ > 0; }
     // Called after every frame: the window syncs its fields and repaints.
     void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
+    // Where the events and frames are timed (none: not timed); the log outlives the driver.
+    void setFrameLog(FrameLog* log) { log_ = log; }
 
 private:
     void run();
     void schedule();
+    // Runs `work`, timed into the frame log under `what` when there is one.
+    void timed(std::string_view what, const std::function<void()>& work);
+    // What the engine's frame at `now` moves: "timer", "transition", "tween" joined by "+".
+    std::string movingAt(double now) const;
 
     engine::Engine& engine_;
     QElapsedTimer clock_;
@@ -46,6 +59,7 @@ private:
     std::deque<std::function<void()>> pending_;
     int depth_ = 0;
     std::function<void()> afterFrame_;
+    FrameLog* log_ = nullptr;
 };
 
 }  // namespace qtplatform

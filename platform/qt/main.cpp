@@ -2,6 +2,7 @@
 // line). Everything is made here, in the order it depends on one another, and taken down in
 // the reverse order: the app before the engine, the window before the driver.
 #include "engine_driver.h"
+#include "frame_log.h"
 #include "options.h"
 #include "phone_window.h"
 #include "qt_platform.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -81,17 +83,31 @@ int main(int argc, char** argv) {
         script = parseTour(text.str());
     }
 
+    std::unique_ptr<FrameLog> frames;
+    const char* frameLogVariable = std::getenv("ORVANI_FRAME_LOG");
+    if (options.frameLog || (frameLogVariable && *frameLogVariable)) {
+        std::string error;
+        frames = FrameLog::open(options.frameLog.value_or(frameLogVariable), error);
+        if (!frames) {
+            std::fprintf(stderr, "orvani-agent: %s\n", error.c_str());
+            return 2;
+        }
+        if (options.script) frames->watchScreenshots(options.shots);
+    }
+
     if (options.offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
     }
     int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    LoggedApplication application(qtArgc, argv);
+    application.setFrameLog(frames.get());
     QApplication::setApplicationName(QStringLiteral("orvani-agent"));
 
     QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));
     engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
     EngineDriver driver(engine);
+    driver.setFrameLog(frames.get());
     platform.setDriver(driver);
     platform.setPositionSource(positionSource(options));
     PhoneWindow window(driver, platform, options.offscreen);

@@ -9,7 +9,7 @@ namespace qtplatform {
 
 const char* const kUsage =
     "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--position LAT,LON | --nmea FILE]\n"
-    "                    [--script FILE --shots DIR] [--bench-first-frame] [--help]\n";
+    "                    [--script FILE --shots DIR] [--frame-log FILE] [--bench-first-frame] [--help]\n";
 
 namespace {
 
@@ -55,7 +55,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (a == "--bench-first-frame") {
             o.benchFirstFrame = true;
         } else if ((a == "--device" || a == "--package" || a == "--script" || a == "--shots" || a == "--position" ||
-                    a == "--nmea") &&
+                    a == "--nmea" || a == "--frame-log") &&
                    !hasValue) {
             return fail(a + " needs a value");
         } else if (a == "--device") {
@@ -75,6 +75,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             o.script = arguments[++i];
         } else if (a == "--shots") {
             o.shots = arguments[++i];
+        } else if (a == "--frame-log") {
+            o.frameLog = arguments[++i];
         } else {
             return fail("unknown argument " + a);
         }

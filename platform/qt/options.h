@@ -8,6 +8,8 @@
 //                     reports positions itself)
 //   --script FILE     run a tour (see tour.h) ...
 //   --shots DIR       ... writing its screenshots into DIR
+//   --frame-log FILE  write one line per frame into FILE (see frame_log.h); the environment
+//                     variable ORVANI_FRAME_LOG names the file when the option is not given
 //   --bench-first-frame  print the start-up times once the splash screen is painted, then end
 //                     (bench/startup)
 //   --help            print the usage and end
@@ -31,6 +33,7 @@ struct Options {
     std::optional<std::filesystem::path> nmea;
     std::optional<std::filesystem::path> script;
     std::filesystem::path shots = "shots";
+    std::optional<std::filesystem::path> frameLog;
     bool benchFirstFrame = false;
     bool help = false;
 };

@@ -1,22 +1,17 @@
 #include "startup_probe.h"
 
+#include "clocks.h"
+
 #include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace qtplatform {
 
 namespace {
-
-double clockMs(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 std::optional<double> launchTimeMs() {
     const char* text = std::getenv("ORVANI_BENCH_T0");

@@ -2,7 +2,9 @@
 # Plays a tour in the app against a fresh stand-in with the demo data, then checks what it left:
 # the screenshots, the store file of the phone, and the canary: no PIN, OTP, sign-in token or
 # service key in any file the app wrote, nor in the stand-in's log outside its SMS lines.
-# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE]   (DEVICE: WxH pixels, default 1080x1920)
+# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE [--uplink KBPS] [--check SCRIPT]]
+#   DEVICE: WxH pixels, default 1080x1920; --uplink: the app sends at most about KBPS kB/s
+#   (trickle); --check: a script given the stand-in's data folder once the tour has passed.
 #
 # Tours are written for the README's demo PINs (1234 for 0812345678, 5678 for 0898765432). The
 # tour is played with the build's demo PINs instead (ORVANI_DEMO_PIN, ORVANI_DEMO_PIN_SECOND),
@@ -10,6 +12,16 @@
 # build with distinctive demo PINs searches for values that occur nowhere else.
 set -euo pipefail
 build=$1 tour=$2 out=$3 port=$4 device=${5:-1080x1920}
+shift $(($# < 5 ? $# : 5))
+uplink=() check=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --uplink) uplink=(trickle -s -u "$2") ;;
+    --check) check=$2 ;;
+    *) echo "unknown option $1"; exit 2 ;;
+  esac
+  shift 2
+done
 root=$(cd "$(dirname "$0")/../.." && pwd)
 spare_pins=(8061 2957 6804 3172 9540)
 
@@ -19,7 +31,7 @@ pin=$(setting ORVANI_DEMO_PIN) pin2=$(setting ORVANI_DEMO_PIN_SECOND) key=$(sett
 
 rm -rf "$out" && mkdir -p "$out/shots" "$out/phone/tmp" && mkdir -m 700 "$out/phone/runtime"
 played="$out/played.tour"
-awk -v demo="1234=$pin 5678=$pin2" -v spare="${spare_pins[*]}" '
+awk -v demo="1234=$pin 5678=$pin2" -v spare="${spare_pins[*]}" -v folder="$(cd "$(dirname "$tour")" && pwd)" '
   BEGIN {
     n = split(demo, pairs, " ")
     for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); as[kv[1]] = kv[2]; used[kv[2]] = 1 }
@@ -33,6 +45,8 @@ awk -v demo="1234=$pin 5678=$pin2" -v spare="${spare_pins[*]}" '
     }
     $0 = substr($0, 1, length($0) - 5) as[typed] "\""
   }
+  # The played copy is elsewhere: the pictures a tour picks stay those next to the tour.
+  /^pick / && $2 != "cancel" && $2 !~ /^[\/$]/ { $2 = folder "/" $2 }
   { print }' "$tour" >"$played"
 
 # The stand-in reports the sign-in tokens it issues to this file, outside its log, when it can.
@@ -40,13 +54,16 @@ tokens_file="$out/issued-tokens"
 pid=$(ORVANI_STANDIN_TOKEN_FILE="$tokens_file" "$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" "$port")
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
+# Where the tour's typeotp reads the one-time passwords that the stand-in sends.
+export ORVANI_STANDIN_LOG="$out/standin/standin.log"
 status=0
 HOME="$out/phone" XDG_DATA_HOME="$out/phone/data" XDG_CACHE_HOME="$out/phone/cache" XDG_CONFIG_HOME="$out/phone/config" \
   XDG_STATE_HOME="$out/phone/state" XDG_RUNTIME_DIR="$out/phone/runtime" TMPDIR="$out/phone/tmp" \
-  "$build/platform/qt/orvani-agent" --offscreen --device "$device" --script "$played" --shots "$out/shots" \
+  "${uplink[@]}" "$build/platform/qt/orvani-agent" --offscreen --device "$device" --script "$played" --shots "$out/shots" \
   2>"$out/app.log" || status=$?
 kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+# The stand-in is no child of this shell: wait until it has closed its database.
+while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 if [ "$status" -ne 0 ]; then
   echo "the tour failed ($status):"; tail -n 30 "$out/app.log"; exit 1
 fi
@@ -117,6 +134,8 @@ for code in $typed_pins; do hit "a PIN the tour typed" "$code" code "$out/standi
 # Secret fields of a dumped request or reply show only as "****".
 grep -qE '"(password|oldpassword|newpassword|otp|token|memToken)": *"[^*"]' "$out/app.log" &&
   fail "an unmasked secret field is in app.log"
+
+[ -z "$check" ] || "$check" "$out/standin" || fail "$(basename "$check") found the stand-in's data wrong"
 
 echo "canary: ${#written[@]} files the app wrote searched for $(echo "$typed_pins" | wc -w) typed PINs," \
   "$(echo "$sms_codes" | wc -w) codes from the stand-in's SMS, the service key and $token_note"

@@ -59,18 +59,22 @@ TEST(Options, AnNmeaLogMustBeReadableAndIsTheOnlySource) {
 }
 
 TEST(Options, TheRestOfTheCommandLine) {
-    const auto parsed = parseOptions({"--device", "640x960", "--offscreen", "--script", "t.tour", "--shots", "out"});
+    const auto parsed = parseOptions(
+        {"--device", "640x960", "--offscreen", "--script", "t.tour", "--shots", "out", "--frame-log", "frames.log"});
     ASSERT_TRUE(parsed.error.empty()) << parsed.error;
     EXPECT_EQ(parsed.options.pixelWidth, 640);
     EXPECT_EQ(parsed.options.pixelHeight, 960);
     EXPECT_TRUE(parsed.options.offscreen);
     EXPECT_EQ(parsed.options.script, "t.tour");
     EXPECT_EQ(parsed.options.shots, "out");
+    EXPECT_EQ(parsed.options.frameLog, "frames.log");
     EXPECT_FALSE(parsed.options.position);
     EXPECT_FALSE(parsed.options.nmea);
 
     EXPECT_TRUE(parseOptions({"--help"}).options.help);
     EXPECT_NE(parseOptions({"--device", "640"}).error, "");
+    EXPECT_FALSE(parseOptions({}).options.frameLog);
+    EXPECT_NE(parseOptions({"--frame-log"}).error.find("needs a value"), std::string::npos);
     EXPECT_NE(parseOptions({"--gps"}).error.find("unknown argument --gps"), std::string::npos);
 }
 

@@ -1,0 +1,71 @@
+// The Qt platform as the benchmark's app sees it: everything is the real platform's, except
+// that a request goes nowhere and waits until the benchmark hands it the reply's bytes.
+#pragma once
+
+#include "platform/qt/qt_platform.h"
+
+#include <functional>
+#include <string>
+
+namespace bench {
+
+class ReplyingPlatform final : public engine::Platform {
+public:
+    explicit ReplyingPlatform(qtplatform::QtPlatform& qt) : qt_(qt) {}
+
+    // The last request's address, and whether one waits for its reply.
+    const std::string& requestedUrl() const { return url_; }
+    bool waiting() const { return static_cast<bool>(done_); }
+    // Answers the waiting request, as the network's completion would.
+    void answer(const engine::HttpResponse& response);
+
+    engine::Size measure(const std::string& text, const engine::TextStyle& style) const override {
+        return qt_.measure(text, style);
+    }
+    engine::DeviceInfo device() const override { return qt_.device(); }
+    void log(std::string_view line) override { qt_.log(line); }
+    std::filesystem::path folderPath(engine::Folder folder) const override { return qt_.folderPath(folder); }
+    void showAlert(engine::AlertSpec alert, std::function<void(int)> chosen) override {
+        qt_.showAlert(std::move(alert), std::move(chosen));
+    }
+    void setActivityIndicator(bool shown) override { qt_.setActivityIndicator(shown); }
+    void setStatusBarTranslucent() override { qt_.setStatusBarTranslucent(); }
+    void openUrl(const std::string& url) override { qt_.openUrl(url); }
+    void request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)>,
+                 std::function<void(const engine::HttpResponse&)> done) override {
+        url_ = request.url;
+        done_ = std::move(done);
+    }
+    void download(const std::string& url, const std::string& fileName,
+                  std::function<void(const engine::DownloadEvent&)> listener) override {
+        qt_.download(url, fileName, std::move(listener));
+    }
+    engine::SecretRead readSecret(const std::string& key) override { return qt_.readSecret(key); }
+    bool writeSecret(const std::string& key, const std::string& value) override { return qt_.writeSecret(key, value); }
+    bool deleteSecret(const std::string& key) override { return qt_.deleteSecret(key); }
+    void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
+                  engine::PushIdHandler onId) override {
+        qt_.initPush(std::move(config), std::move(onNotification), std::move(onId));
+    }
+    void startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) override {
+        qt_.startPositionUpdates(std::move(listener));
+    }
+    void stopPositionUpdates() override { qt_.stopPositionUpdates(); }
+    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) override {
+        qt_.pickPhoto(folder, fileName, std::move(done));
+    }
+    void exitApp() override { qt_.exitApp(); }
+
+private:
+    qtplatform::QtPlatform& qt_;
+    std::string url_;
+    std::function<void(const engine::HttpResponse&)> done_;
+};
+
+inline void ReplyingPlatform::answer(const engine::HttpResponse& response) {
+    auto done = std::move(done_);
+    done_ = nullptr;
+    if (done) done(response);
+}
+
+}  // namespace bench
