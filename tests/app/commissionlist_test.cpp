@@ -103,7 +103,9 @@ TEST_F(IncomeTab, AmountsAreShownTheWayTheyWereSent) {
             income::commissionSummary({income::period("1", "ม.ค.", c.sent, c.sent, c.sent)}, c.sent, c.sent, c.sent)));
         h.advance(1);
         EXPECT_EQ(h.shownTexts(c.shown + "  บาท").size(), 3u) << c.sent.dump();
-        if (!c.shown.empty()) EXPECT_EQ(h.shownTexts(c.shown).size(), 3u) << c.sent.dump() << ": the three cards";
+        if (!c.shown.empty()) {
+            EXPECT_EQ(h.shownTexts(c.shown).size(), 3u) << c.sent.dump() << ": the three cards";
+        }
         EXPECT_TRUE(h.platform().alerts().empty()) << c.sent.dump();
     }
 }

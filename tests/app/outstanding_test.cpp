@@ -208,7 +208,9 @@ TEST_F(Outstanding, ValuesAreShownTheWayTheyWereSent) {
         EXPECT_TRUE(h.shows("ค้างจ่ายรวม  " + c.shown + "  บาท")) << c.sent.dump();
         EXPECT_TRUE(h.shows("คิดเป็นค่าคอมฯ  " + c.shown + "  บาท")) << c.sent.dump();
         EXPECT_TRUE(h.shows("เบอร์ติดต่อ : " + c.shown)) << c.sent.dump();
-        if (!c.shown.empty()) EXPECT_EQ(h.shownTexts(c.shown).size(), 3u) << c.sent.dump() << ": the three columns";
+        if (!c.shown.empty()) {
+            EXPECT_EQ(h.shownTexts(c.shown).size(), 3u) << c.sent.dump() << ": the three columns";
+        }
         openDetail(ScriptedReply::json(income::success({income::invoice(c.sent, c.sent, c.sent)})));
         EXPECT_TRUE(h.shows("เลขที่ " + c.shown)) << c.sent.dump();
         EXPECT_TRUE(h.shows("ยอดค้างชำระ  " + c.shown + "  บาท")) << c.sent.dump();

@@ -115,7 +115,9 @@ TEST_F(Payments, TheSumsFollowTheRules) {
         EXPECT_EQ(summary(), c.shown) << c.commissionValue.dump() << " " << Json(c.amounts).dump();
         EXPECT_EQ(shownStartingWith("เดือน ").size(), c.amounts.size());
         for (const Json& amount : c.amounts) {
-            const std::string sent = amount.is_string() ? amount.get<std::string>() : amount.is_null() ? "" : amount.dump();
+            const std::string sent = amount.is_string() ? amount.get<std::string>()
+                                     : amount.is_null() ? ""
+                                                        : amount.dump();
             EXPECT_TRUE(h.shows("+ " + sent)) << "the row shows the amount as sent: " << amount.dump();
         }
         EXPECT_TRUE(h.platform().alerts().empty());
@@ -156,7 +158,9 @@ TEST_F(Payments, ARowOpensItsDetailAndTheCommissionTravelsThereAndBack) {
         EXPECT_TRUE(value->style().font.bold);
         EXPECT_EQ(value->style().size, line.size);
         EXPECT_EQ(value->color, line.colour) << line.label;
-        if (valueEdge >= 0) EXPECT_NEAR(value->contentBounds().xMax, valueEdge, 1e-9) << "one right edge";
+        if (valueEdge >= 0) {
+            EXPECT_NEAR(value->contentBounds().xMax, valueEdge, 1e-9) << "one right edge";
+        }
         valueEdge = value->contentBounds().xMax;
         above = label->contentBounds().yMin;
     }
