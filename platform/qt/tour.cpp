@@ -164,6 +164,8 @@ void Tour::goOn() {
 
 std::optional<std::string> Tour::canTouch() const {
     if (engine_.scenes().busy()) return "a scene change is running";
+    // A finger lands where the agent sees the target: not while the screen still slides.
+    if (!engine_.tweens().empty()) return "the screen is still moving";
     if (auto blocked = window_.canvas().touchBlocked()) return blocked->toStdString();
     return std::nullopt;
 }
@@ -303,6 +305,8 @@ void Tour::run(const TourLine& line) {
         when(
             [this, name = w[2]]() -> std::optional<std::string> {
                 if (engine_.scenes().busy()) return "a scene change is running";
+    // A finger lands where the agent sees the target: not while the screen still slides.
+    if (!engine_.tweens().empty()) return "the screen is still moving";
                 const std::string& current = engine_.scenes().currentName();
                 if (current != name) return "the scene is \"" + current + "\"";
                 return std::nullopt;
