@@ -43,8 +43,11 @@ Json bodyOf(const Json& request) {
     return body;
 }
 
-// The items of a list that a reply's log line shows.
-constexpr std::size_t kLoggedItems = 20;
+std::string fieldNames(const Json& body) {
+    std::string names;
+    for (const auto& [name, value] : body.items()) names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? "no fields" : names;
+}
 
 void deliver(const ReplyCallback& callback, Reply reply) {
     if (callback) callback(std::move(reply));
@@ -67,7 +70,10 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, std::nullopt);
         return;
     }
-    app.log("reply " + operation + ": " + serialised(masked(*reply, kLoggedItems)));
+    // The code and the size only: a reply carries the shops' and their owners' details, which
+    // belong in no log, and dumping a long list would cost more than decoding it.
+    app.log("reply " + operation + ": " + json::returnCode(reply) + ", " + std::to_string(response.body.size()) +
+            " bytes");
     if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
     deliver(callback, std::move(reply));
 }
@@ -88,7 +94,9 @@ void Api::apiCall(const std::string& operation, const engine::Json& request, Rep
     http.body = serialised(body);
 
     app_.log(method + " " + http.url);
-    app_.log("request " + operation + ": " + serialised(masked(body)));
+    // Only the names of the fields: their values are what the agent typed (numbers, names, the
+    // owner's details), and none of that belongs in a log.
+    app_.log("request " + operation + ": " + fieldNames(body));
 
     app_.platform.request(std::move(http), {},
                           [&app = app_, operation, callback = std::move(callback)](const engine::HttpResponse& response) {
@@ -130,28 +138,21 @@ engine::Json Api::withMember(engine::Json request) const {
 
 namespace {
 
-Json maskedBelow(const Json& value, int depth, std::size_t itemsShown) {
+Json maskedBelow(const Json& value, int depth) {
     if (!value.is_structured()) return value;
     if (depth > json::kMaxDepth) return "****";
-    if (value.is_array()) {
-        Json copy = Json::array();
-        for (const Json& item : value) {
-            if (copy.size() == itemsShown) {
-                copy.push_back("… " + std::to_string(value.size() - itemsShown) + " more");
-                break;
-            }
-            copy.push_back(maskedBelow(item, depth + 1, itemsShown));
-        }
-        return copy;
+    Json copy = value.is_array() ? Json::array() : Json::object();
+    for (const auto& [name, field] : value.items()) {
+        if (value.is_array())
+            copy.push_back(maskedBelow(field, depth + 1));
+        else
+            copy[name] = isSecretField(name) ? Json("****") : maskedBelow(field, depth + 1);
     }
-    Json copy = Json::object();
-    for (const auto& [name, field] : value.items())
-        copy[name] = isSecretField(name) ? Json("****") : maskedBelow(field, depth + 1, itemsShown);
     return copy;
 }
 
 }  // namespace
 
-engine::Json masked(const engine::Json& value, std::size_t itemsShown) { return maskedBelow(value, 1, itemsShown); }
+engine::Json masked(const engine::Json& value) { return maskedBelow(value, 1); }
 
 }  // namespace orvani

@@ -14,8 +14,6 @@
 #include "engine/json.h"
 #include "engine/platform.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -89,8 +87,7 @@ private:
 // password, oldpassword, newpassword, otp, token and memToken, and the shop owner's ID number
 // (owneridcard, shopOwnerIdCard), at any depth. An object or array nested deeper than
 // json::kMaxDepth is replaced by "****" as a whole, so that no value, however it was made, takes
-// the copy (or a dump of it) deeper than that. A list longer than `itemsShown` keeps its first
-// `itemsShown` items and ends in the text "… N more" (the log of a reply of 50,000 shops).
-engine::Json masked(const engine::Json& value, std::size_t itemsShown = SIZE_MAX);
+// the copy (or a dump of it) deeper than that.
+engine::Json masked(const engine::Json& value);
 
 }  // namespace orvani

@@ -14,7 +14,11 @@ std::string App::dict(std::string_view key) const { return orvani::dict(key, mya
 
 void App::alert(std::string title, std::string message, std::vector<std::string> buttons,
                 std::function<void(int)> chosen) const {
-    platform.showAlert({std::move(title), std::move(message), std::move(buttons)}, [chosen](int index) {
+    alert({std::move(title), std::move(message), std::move(buttons)}, std::move(chosen));
+}
+
+void App::alert(engine::AlertSpec spec, std::function<void(int)> chosen) const {
+    platform.showAlert(std::move(spec), [chosen](int index) {
         if (chosen) chosen(index);
     });
 }

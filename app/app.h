@@ -31,6 +31,8 @@ public:
     // A native alert; `chosen` (optional) gets the index of the button.
     void alert(std::string title, std::string message, std::vector<std::string> buttons,
                std::function<void(int)> chosen = {}) const;
+    // The same with the buttons that cancel and that are the default named.
+    void alert(engine::AlertSpec spec, std::function<void(int)> chosen) const;
 
     engine::Group& stage() const { return engine.stage(); }
     engine::SceneManager& scenes() const { return engine.scenes(); }

@@ -94,6 +94,9 @@ Json valueOf(const simdjson::dom::element& element) {
 }  // namespace
 
 std::optional<Json> decode(const std::string& body) {
+    // No JSON text holds a NUL byte, but nlohmann's reader (the fallback below) takes one for the
+    // end of its input and would read "{...}\0anything" as the object in front.
+    if (body.find('\0') != std::string::npos) return std::nullopt;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::string_view text = body;
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
@@ -143,7 +146,7 @@ std::optional<double> number(const Json& value) {
     const char* end = s.data() + s.size();
     while (begin < end && *begin == ' ') ++begin;
     auto [ptr, ec] = std::from_chars(begin, end, d);
-    if (ec != std::errc() || ptr == begin) return std::nullopt;
+    if (ec != std::errc() || ptr != end || !std::isfinite(d)) return std::nullopt;
     return d;
 }
 

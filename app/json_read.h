@@ -18,8 +18,9 @@ using engine::Json;
 // the limit is what keeps a reply from running the stack out.
 constexpr int kMaxDepth = 64;
 
-// The decoded body, or nothing when it is no JSON or nested deeper than kMaxDepth. A deep body
-// is refused while it is read, before any of its deep part is built.
+// The decoded body, or nothing when it is no JSON (a NUL byte anywhere included) or nested
+// deeper than kMaxDepth. A deep body is refused while it is read, before any of its deep part
+// is built.
 //
 // simdjson reads the body (at about a gigabyte a second) and the value is built from its
 // result in one pass, each string made once; the body's own spare capacity serves as the

@@ -5,10 +5,17 @@
 #include "json_read.h"
 #include "lib_util/files.h"
 #include "view/changepass.h"
+#include "view/commissiondetail.h"
 #include "view/createshop.h"
+#include "view/editshop.h"
 #include "view/home.h"
 #include "view/login.h"
 #include "view/lostpassword.h"
+#include "view/outstandingdetail.h"
+#include "view/outstandinglist.h"
+#include "view/paymentdetail.h"
+#include "view/paymentlist.h"
+#include "view/shopalbum.h"
 #include "view/splash.h"
 
 namespace orvani {
@@ -28,6 +35,13 @@ void registerScenes(App& app) {
     scenes.registerScene("view.lostpassword", [&app] { return makeLostPassword(app); });
     scenes.registerScene("view.changepass", [&app] { return makeChangePass(app); });
     scenes.registerScene("view.createshop", [&app] { return makeCreateShop(app); });
+    scenes.registerScene("view.editshop", [&app] { return makeEditShop(app); });
+    scenes.registerScene("view.shopalbum", [&app] { return makeShopAlbum(app); });
+    scenes.registerScene("view.commissiondetail", [&app] { return makeCommissionDetail(app); });
+    scenes.registerScene("view.outstandinglist", [&app] { return makeOutstandingList(app); });
+    scenes.registerScene("view.outstandingdetail", [&app] { return makeOutstandingDetail(app); });
+    scenes.registerScene("view.paymentlist", [&app] { return makePaymentList(app); });
+    scenes.registerScene("view.paymentdetail", [&app] { return makePaymentDetail(app); });
 }
 
 void onNotification(App& app, const std::string& message, const std::optional<engine::Json>& data) {
@@ -45,9 +59,15 @@ void onNotification(App& app, const std::string& message, const std::optional<en
 bool onKey(App& app, const engine::KeyEvent& event) {
     if (event.keyName != "back") return false;
     if (!event.down) {
-        app.alert("Warning", app.dict("exitapp"), {app.dict("Yes"), app.dict("No")}, [&app](int index) {
-            if (index == 0) app.platform.exitApp();
-        });
+        // Enter answers "No" as Escape does: no key ends the app by surprise.
+        app.alert({.title = "Warning",
+                   .message = app.dict("exitapp"),
+                   .buttons = {app.dict("Yes"), app.dict("No")},
+                   .cancelButton = 1,
+                   .defaultButton = 1},
+                  [&app](int index) {
+                      if (index == 0) app.platform.exitApp();
+                  });
     }
     return true;
 }

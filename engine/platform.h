@@ -48,6 +48,10 @@ struct AlertSpec {
     std::string title;
     std::string message;
     std::vector<std::string> buttons;
+    // Where a keyboard answers the alert: the button that Escape (or the back key) chooses,
+    // and the one that Enter chooses. Unset: the last button cancels, the first is the default.
+    std::optional<size_t> cancelButton;
+    std::optional<size_t> defaultButton;
 };
 
 struct HttpHeader {

@@ -37,6 +37,17 @@ std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string
     return found;
 }
 
+std::vector<std::shared_ptr<Image>> findShownImages(const Group& root, std::string_view name, Size content) {
+    std::vector<std::shared_ptr<Image>> found;
+    walkTopmostFirst(root, [&](const std::shared_ptr<DisplayObject>& object) {
+        if (object->kind() != Kind::Image) return;
+        auto image = std::static_pointer_cast<Image>(object);
+        const std::filesystem::path& file = image->file();
+        if ((file.filename() == name || file.stem() == name) && isShown(*image, content)) found.push_back(image);
+    });
+    return found;
+}
+
 std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content) {
     std::vector<std::shared_ptr<TextField>> fields;
     collectTextFields(root, fields);

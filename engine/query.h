@@ -22,6 +22,10 @@ bool isFieldShown(const TextField& field, Size content);
 // Shown texts whose whole text equals `text`, topmost first.
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content);
 
+// Shown pictures whose file name is `name`, with or without its extension ("arrow_left" or
+// "arrow_left.png"), topmost first.
+std::vector<std::shared_ptr<Image>> findShownImages(const Group& root, std::string_view name, Size content);
+
 // Native fields shown as isFieldShown says, in screen order: top to bottom, then left to right.
 std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content);
 

@@ -9,9 +9,33 @@ std::shared_ptr<TextField> TextField::make(double width, double height, bool mul
     return field;
 }
 
+std::string typeableText(Keyboard keyboard, std::string_view text) {
+    const auto keeps = [keyboard](char c) {
+        const bool digit = c >= '0' && c <= '9';
+        switch (keyboard) {
+            case Keyboard::Number: return digit;
+            case Keyboard::Phone: return digit || c == '+' || c == '-' || c == ' ';
+            case Keyboard::Default:
+            case Keyboard::Password:
+            case Keyboard::Email: return true;
+        }
+        return true;
+    };
+    std::string kept;
+    kept.reserve(text.size());
+    // Every byte of a multi-byte UTF-8 character is >= 0x80, so no part of one is ever kept on
+    // its own by the digit keyboards.
+    for (const char c : text)
+        if (keeps(c)) kept += c;
+    return kept;
+}
+
 void TextField::setTextFromUser(std::string text) {
     if (removed()) return;
-    text_ = std::move(text);
+    std::string kept = typeableText(keyboard, text);
+    // A key the keyboard does not have, or a paste of nothing it has, changes nothing.
+    if (kept.size() != text.size() && kept == text_) return;
+    text_ = std::move(kept);
     fire(InputPhase::Editing);
 }
 

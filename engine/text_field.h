@@ -12,11 +12,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 enum class InputPhase { Began, Editing, Submitted, Ended };
 enum class Keyboard { Default, Number, Phone, Password, Email };
+
+// What of `text` a phone's keyboard of this type lets into a field, typed or pasted: the number
+// keyboard only the digits 0-9, the phone keyboard digits, "+", "-" and " ", every other keyboard
+// (e-mail included) any text. A pasted text keeps its allowed characters in their order.
+std::string typeableText(Keyboard keyboard, std::string_view text);
 
 class TextField : public DisplayObject {
 public:
@@ -45,7 +51,8 @@ public:
 
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
-    // Called by the platform when the agent acts on the native input.
+    // Called by the platform when the agent acts on the native input. The text keeps only what
+    // the field's keyboard lets in; a change that leaves nothing new fires nothing.
     void setTextFromUser(std::string text);
     void beginEditingFromUser();
     void endEditingFromUser(bool submitted);

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+# Usage: scripts/deps.sh [--fuzz]; with --fuzz also clang and its libFuzzer, for fuzz/run.sh.
 set -euo pipefail
+
+fuzz=false
+case ${1:-} in
+  "") ;;
+  --fuzz) fuzz=true ;;
+  -h|--help) echo "usage: scripts/deps.sh [--fuzz]   (--fuzz: also clang and libFuzzer for fuzz/run.sh)"; exit 0 ;;
+  *) echo "scripts/deps.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
 
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qtkeychain-qt6-dev qt6-positioning-dev libqt6positioning6-plugins
   libpng-dev libexif-dev
   nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libssl-dev openssl ca-certificates libcpp-httplib-dev zlib1g-dev sqlite3 libcurl4-openssl-dev
+  libboost-dev libjpeg62-turbo-dev
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth
-  wrk curl jq
+  wrk curl jq trickle
 )
+
+$fuzz && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

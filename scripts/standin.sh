@@ -4,6 +4,8 @@
 set -euo pipefail
 build=$1 certs=$2 data=$3 port=$4
 
+# The data folder and the log hold the database, the keys and the SMS texts: the owner's only.
+umask 077
 mkdir -p "$certs" "$data"
 log="$data/standin.log"
 "$build/standin/orvani-standin" --port "$port" --certs "$certs" --data "$data" --seed demo >"$data/standin.out" 2>"$log" &

@@ -19,7 +19,12 @@ struct SecretHash {
     int iterations = 0;
 };
 
-inline constexpr int kPinIterations = 120000;
+// A build setting only so that the fuzz build can make sign-ins cheap; every other build keeps
+// the default.
+#ifndef ORVANI_STANDIN_PIN_ITERATIONS
+#define ORVANI_STANDIN_PIN_ITERATIONS 120000
+#endif
+inline constexpr int kPinIterations = ORVANI_STANDIN_PIN_ITERATIONS;
 
 // A salted slow hash of a PIN or password, with a fresh random salt.
 SecretHash hash_secret(std::string_view secret, int iterations = kPinIterations);

@@ -1,5 +1,6 @@
 #include "fields.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace standin {
@@ -32,7 +33,13 @@ void Fields::note(Refusal refusal, std::string_view name) {
     if (!problem_) problem_ = refuse(refusal, name);
 }
 
-std::optional<std::string> Fields::read_text(std::string_view name, Need need) {
+// Characters of valid UTF-8 (the JSON reader has checked it): bytes that start a character.
+std::size_t characters(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::optional<std::string> Fields::read_text(std::string_view name, Need need, Length length) {
     const nlohmann::json* value = find(object_, name);
     if (!value) {
         if (need != Need::Optional) note(Refusal::MissingField, name);
@@ -51,6 +58,10 @@ std::optional<std::string> Fields::read_text(std::string_view name, Need need) {
         note(Refusal::MissingField, name);
         return std::nullopt;
     }
+    if (characters(text) > static_cast<std::size_t>(length)) {
+        note(Refusal::FieldTooLong, name);
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -58,7 +69,9 @@ std::optional<std::string> Fields::text(std::string_view name) { return read_tex
 
 std::optional<std::string> Fields::nonempty_text(std::string_view name) { return read_text(name, Need::NonEmpty); }
 
-std::optional<std::string> Fields::optional_text(std::string_view name) { return read_text(name, Need::Optional); }
+std::optional<std::string> Fields::optional_text(std::string_view name, Length length) {
+    return read_text(name, Need::Optional, length);
+}
 
 std::optional<std::int64_t> Fields::integer(std::string_view name) {
     const nlohmann::json* value = find(object_, name);

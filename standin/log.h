@@ -31,6 +31,11 @@ private:
     std::mutex mutex_;
 };
 
+// For the end-to-end test's search of what the app leaves on the phone: when the environment
+// variable ORVANI_STANDIN_TOKEN_FILE names a file, each sign-in token issued is appended to it
+// as a line of its own (the file made 0600), before the reply goes out. Tokens go nowhere else.
+void note_issued_token(std::string_view token);
+
 // `text` with every byte outside printable ASCII replaced by '?', for paths and other
 // values that come from outside and must not break or forge log lines.
 std::string printable(std::string_view text);

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +47,17 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Whatever the stand-in writes (database, pictures, keys) is the owner's only; so is its
+    // log when standard error goes to a file, as the log holds the texts of the SMS messages.
+    ::umask(077);
+    struct stat error_file {};
+    if (::fstat(STDERR_FILENO, &error_file) == 0 && S_ISREG(error_file.st_mode)) ::fchmod(STDERR_FILENO, 0600);
+    // Each open connection is a file descriptor: take all that the hard limit allows.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     standin::ServerSettings settings;
     settings.data_dir = options->data_dir;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace standin {
@@ -33,6 +34,8 @@ struct Call {
     Fields& in;
     // The signed-in agent; 0 for operations that carry no `memid`/`token`.
     std::int64_t agent_id = 0;
+    // The client's address, for the limits that count requests per client.
+    std::string client;
 };
 
 using Operation = Reply (*)(Context&, Call&);

@@ -1,11 +1,14 @@
 // Shop registration with OTP: requestotp, verifyotp, createshop.
 //
 // An OTP is six random digits with a reference code, valid for five minutes and for three
-// wrong tries. Only a salted hash of it is kept. `createshop` needs an OTP of the same agent
+// wrong tries. Only a salted hash of it is kept. OTPs are sent to a number at most once a
+// minute and five times an hour (the same per client), and a number takes only a few wrong
+// OTPs an hour over all its requests, so that new requests bring no fresh guesses. `createshop` needs an OTP of the same agent
 // and mobile number that was accepted within the last ten minutes and not used yet.
 
 #include "auth.h"
 #include "operations.h"
+#include "rate_limits.h"
 
 #include <array>
 #include <regex>
@@ -19,6 +22,10 @@ constexpr std::int64_t kOtpTries = 3;
 constexpr std::int64_t kVerifiedLifetimeSeconds = 10 * 60;
 // Old OTP requests are cleared away once they can no longer serve.
 constexpr std::int64_t kOtpKeptSeconds = 24 * 60 * 60;
+constexpr RateRule kOtpRequests{60, 5};
+constexpr RateRule kWrongOtpsPerNumber{0, 6};
+
+std::vector<std::string> wrong_otp_key(const std::string& mobile) { return {"otp-wrong:mobile:" + mobile}; }
 
 bool is_mobile(std::string_view mobile) {
     static const std::regex pattern("^0[0-9]{9}$");
@@ -42,16 +49,21 @@ Reply requestotp(Context& ctx, Call& call) {
     const std::string transaction_id = random_hex(16);
     const std::string ref = random_text(4, "ABCDEFGHJKLMNPQRSTUVWXYZ");
     const std::string otp = random_digits(6);
-    bool taken = ctx.store.transaction([&](Db& db) {
-        if (mobile_taken(db, *mobile)) return true;
+    // A number that is taken gets no SMS, so only the others count against the limits.
+    const std::vector<std::string> keys{"otp:mobile:" + *mobile, "otp:client:" + call.client};
+    std::optional<Reply> refusal = ctx.store.transaction([&](Db& db) -> std::optional<Reply> {
+        if (mobile_taken(db, *mobile)) return refuse(Refusal::MobileTaken);
+        if (const std::int64_t wait = seconds_to_wait(db, keys, kOtpRequests, ctx.now()))
+            return refuse_for(Refusal::TooManyRequests, wait);
+        count_event(db, keys, ctx.now());
         db.run("DELETE FROM otps WHERE expires < ?1", {ctx.now() - kOtpKeptSeconds});
         db.run("INSERT INTO otps(transaction_id, agent_id, mobile, shop_name, ref, otp_hash, expires) "
                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                {transaction_id, call.agent_id, *mobile, *shop_name, ref, otp_hash(transaction_id, otp),
                 ctx.now() + kOtpLifetimeSeconds});
-        return false;
+        return std::nullopt;
     });
-    if (taken) return refuse(Refusal::MobileTaken);
+    if (refusal) return *refusal;
     // The real service sends the OTP by SMS to the shop owner; here the log stands in for it.
     ctx.log.sms(*mobile, "รหัส OTP ของคุณคือ " + otp + " (รหัสอ้างอิง " + ref + ") ใช้ได้ภายใน 5 นาที");
     return success(nlohmann::json::array({{{"refOtp", ref}, {"transactionId", transaction_id}}}));
@@ -67,19 +79,24 @@ Reply verifyotp(Context& ctx, Call& call) {
 
     return ctx.store.transaction([&](Db& db) -> Reply {
         struct Otp {
-            std::string ref, hash;
+            std::string ref, hash, mobile;
             std::int64_t expires = 0, wrong_tries = 0, used = 0;
         } stored;
-        if (!db.first("SELECT ref, otp_hash, expires, wrong_tries, used FROM otps WHERE transaction_id = ?1 AND agent_id = ?2",
+        if (!db.first("SELECT ref, otp_hash, expires, wrong_tries, used, mobile FROM otps "
+                      "WHERE transaction_id = ?1 AND agent_id = ?2",
                       {*transaction_id, call.agent_id}, [&](const Row& row) {
-                          stored = {row.text(0), row.text(1), row.integer(2), row.integer(3), row.integer(4)};
+                          stored = {row.text(0), row.text(1), row.text(5), row.integer(2), row.integer(3), row.integer(4)};
                       }))
             return refuse(Refusal::NoOtpRequested);
         if (stored.used || stored.ref != *ref) return refuse(Refusal::NoOtpRequested);
         if (stored.wrong_tries >= kOtpTries) return refuse(Refusal::OtpVoid);
         if (ctx.now() > stored.expires) return refuse(Refusal::OtpExpired);
+        const auto number_key = wrong_otp_key(stored.mobile);
+        if (const std::int64_t wait = seconds_to_wait(db, number_key, kWrongOtpsPerNumber, ctx.now()))
+            return refuse_for(Refusal::OtpNumberLocked, wait);
         if (!equal_in_constant_time(otp_hash(*transaction_id, *otp), stored.hash)) {
             db.run("UPDATE otps SET wrong_tries = wrong_tries + 1 WHERE transaction_id = ?1", {*transaction_id});
+            count_event(db, number_key, ctx.now());
             return refuse(stored.wrong_tries + 1 >= kOtpTries ? Refusal::OtpVoid : Refusal::WrongOtp);
         }
         db.run("UPDATE otps SET verified_at = ?2 WHERE transaction_id = ?1", {*transaction_id, ctx.now()});

@@ -14,21 +14,22 @@ namespace {
 struct EditedField {
     const char* request;
     const char* column;
+    Length length = Length::Line;
 };
 
 constexpr std::array<EditedField, 22> kEditedFields{{
     {"shopname", "shopName"},
-    {"description", "shopDesc"},
+    {"description", "shopDesc", Length::TextBox},
     {"cateid", "cateId"},
     {"address", "shopAddress"},
     {"provinceid", "shopProvinceId"},
     {"subprovinceid", "shopSubprovinceId"},
     {"districtid", "shopDistrictId"},
     {"zipcode", "shopZipcode"},
-    {"route", "shopRoute"},
+    {"route", "shopRoute", Length::TextBox},
     {"opentime", "shopOpentime"},
     {"discount", "shopDiscount"},
-    {"discounttext", "shopDiscountText"},
+    {"discounttext", "shopDiscountText", Length::TextBox},
     {"ownername", "shopOwnerName"},
     {"owneridcard", "shopOwnerIdCard"},
     {"ownermobile", "shopTel"},
@@ -118,7 +119,7 @@ Reply editshop(Context& ctx, Call& call) {
     auto status = call.in.integer("status");
     std::vector<Value> values;
     std::array<std::optional<std::string>, kEditedFields.size()> edited;
-    for (std::size_t i = 0; i < kEditedFields.size(); ++i) edited[i] = call.in.optional_text(kEditedFields[i].request);
+    for (std::size_t i = 0; i < kEditedFields.size(); ++i) edited[i] = call.in.optional_text(kEditedFields[i].request, kEditedFields[i].length);
     auto username = call.in.optional_text("username");
     if (auto problem = call.in.problem()) return *problem;
     if (*status != kShopDraft && *status != kShopSubmitted) return refuse(Refusal::BadShopStatus);

@@ -8,7 +8,8 @@ namespace standin {
 const char* const kUsage =
     "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo] [--help]\n"
     "\n"
-    "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/.\n"
+    "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/,\n"
+    "uploaded pictures under /pictures/ and map tiles under /tiles/.\n"
     "\n"
     "  --port N      port to listen on (default 8443; 0 picks a free port)\n"
     "  --data DIR    folder of the database, the pictures and the certificates (default ./standin-data);\n"
@@ -18,6 +19,8 @@ const char* const kUsage =
     "  --help        show this text\n"
     "\n"
     "The service key is read from the environment variable ORVANI_SERVICE_KEY, else the build's key.\n"
+    "When ORVANI_STANDIN_TOKEN_FILE names a file, every sign-in token issued is appended to it\n"
+    "(for tests that search what a client kept).\n"
     "Once it listens, it prints one line: orvani-standin listening on https://127.0.0.1:PORT\n";
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {

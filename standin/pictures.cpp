@@ -2,7 +2,9 @@
 
 #include "auth.h"
 
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #include <regex>
 
 namespace standin {
@@ -39,10 +41,8 @@ std::optional<std::string> Pictures::read(std::string_view name) const {
     return bytes;
 }
 
-std::optional<std::string> Pictures::store_new(std::string_view bytes, PictureKind kind) {
-    std::string name = "p" + random_hex(16) + (kind == PictureKind::Jpeg ? ".jpg" : ".png");
-    if (!store_as(name, bytes)) return std::nullopt;
-    return name;
+std::string new_picture_name(PictureKind kind) {
+    return "p" + random_hex(16) + (kind == PictureKind::Jpeg ? ".jpg" : ".png");
 }
 
 bool Pictures::store_as(std::string_view name, std::string_view bytes) {
@@ -52,13 +52,17 @@ bool Pictures::store_as(std::string_view name, std::string_view bytes) {
     // Written beside the final name first, so that a reader never sees half a picture.
     const auto final_path = folder_ / std::string(name);
     const auto partial_path = folder_ / ("." + std::string(name) + "." + random_hex(4) + ".part");
-    {
-        std::ofstream out(partial_path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::filesystem::remove(partial_path, error);
-            return false;
-        }
+    const int fd = ::open(partial_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 || written != bytes.size()) {
+        std::filesystem::remove(partial_path, error);
+        return false;
     }
     std::filesystem::rename(partial_path, final_path, error);
     if (error) {

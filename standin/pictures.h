@@ -22,6 +22,9 @@ enum class PictureKind { Jpeg, Png };
 // The kind of picture the bytes hold, by their signature; nothing when neither.
 std::optional<PictureKind> picture_kind(std::string_view bytes);
 
+// A new random name for an uploaded picture: "p" + 32 hex digits + ".jpg" or ".png".
+std::string new_picture_name(PictureKind kind);
+
 class Pictures {
 public:
     explicit Pictures(std::filesystem::path folder);
@@ -33,10 +36,8 @@ public:
 
     bool exists(std::string_view name) const;
     std::optional<std::string> read(std::string_view name) const;
-    // Stores the bytes under a new random name ("p" + 32 hex digits + ".jpg" or ".png");
-    // the name, or nothing when the file could not be written.
-    std::optional<std::string> store_new(std::string_view bytes, PictureKind kind);
-    // Writes a picture under a chosen (valid) name, replacing any earlier one.
+    // Writes a picture under a chosen (valid) name, replacing any earlier one; readable by
+    // the owner only.
     bool store_as(std::string_view name, std::string_view bytes);
 
 private:

@@ -1,5 +1,7 @@
 #include "reply.h"
 
+#include <algorithm>
+
 namespace standin {
 
 RefusalText describe(Refusal refusal) {
@@ -11,8 +13,11 @@ RefusalText describe(Refusal refusal) {
         case Refusal::WrongFieldType: return {"1004", "ข้อมูลไม่ถูกต้อง"};
         case Refusal::UnknownOperation: return {"1005", "ไม่พบบริการที่เรียกใช้"};
         case Refusal::BodyTooLarge: return {"1006", "ข้อมูลมีขนาดใหญ่เกินกำหนด"};
+        case Refusal::ServerBusy: return {"1007", "ระบบมีผู้ใช้งานจำนวนมาก กรุณาลองใหม่อีกครั้ง"};
+        case Refusal::FieldTooLong: return {"1008", "ข้อความยาวเกินกำหนด"};
+        case Refusal::TooManyRequests: return {"1009", "ขอรหัสบ่อยเกินกำหนด"};
         case Refusal::WrongSignIn: return {"1101", "เบอร์มือถือหรือรหัสผ่านไม่ถูกต้อง"};
-        case Refusal::SignInLocked: return {"1102", "ใส่รหัสผ่านผิดเกินกำหนด บัญชีถูกระงับชั่วคราว กรุณาขอรหัสผ่านใหม่"};
+        case Refusal::SignInLocked: return {"1102", "ใส่รหัสผ่านผิดเกินกำหนด บัญชีถูกระงับชั่วคราว"};
         case Refusal::WrongToken: return {"1103", "กรุณาเข้าสู่ระบบใหม่อีกครั้ง"};
         case Refusal::WrongOldPin: return {"1104", "รหัสผ่านเดิมไม่ถูกต้อง"};
         case Refusal::BadNewPin: return {"1105", "รหัสผ่านใหม่ต้องเป็นตัวเลข 4 หลัก"};
@@ -24,6 +29,7 @@ RefusalText describe(Refusal refusal) {
         case Refusal::OtpExpired: return {"1205", "รหัส OTP หมดอายุ กรุณากดรับ OTP ใหม่"};
         case Refusal::OtpVoid: return {"1206", "ใส่รหัส OTP ผิดเกินกำหนด กรุณากดรับ OTP ใหม่"};
         case Refusal::OtpNotVerified: return {"1207", "กรุณายืนยันรหัส OTP ก่อนสร้างร้านค้า"};
+        case Refusal::OtpNumberLocked: return {"1208", "ใส่รหัส OTP ของเบอร์นี้ผิดเกินกำหนด"};
         case Refusal::UnknownShop: return {"1301", "ไม่พบร้านค้า"};
         case Refusal::ShopOfAnotherAgent: return {"1302", "ไม่มีสิทธิ์เข้าถึงข้อมูลร้านค้านี้"};
         case Refusal::BadShopStatus: return {"1303", "สถานะร้านค้าไม่ถูกต้อง"};
@@ -36,7 +42,9 @@ RefusalText describe(Refusal refusal) {
         case Refusal::NoPictureFile: return {"1502", "ไม่พบไฟล์รูปภาพที่อัพโหลด"};
         case Refusal::PictureTooLarge: return {"1503", "ไฟล์รูปภาพมีขนาดใหญ่เกินกำหนด"};
         case Refusal::NotAPicture: return {"1504", "ไฟล์ที่อัพโหลดไม่ใช่รูปภาพ"};
+        case Refusal::PictureQuotaFull: return {"1505", "พื้นที่เก็บรูปภาพของร้านค้านี้เต็มแล้ว"};
         case Refusal::UnknownPeriod: return {"1601", "ไม่พบรอบบัญชี"};
+        case Refusal::UnknownTile: return {"1701", "ไม่พบแผนที่ที่ต้องการ"};
         case Refusal::InternalError: return {"9999", "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"};
     }
     return {"9999", "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"};
@@ -51,6 +59,15 @@ Reply refuse(Refusal refusal, std::string_view detail) {
     std::string message = text.message;
     if (!detail.empty()) message += " (" + std::string(detail) + ")";
     return Reply{text.code, std::move(message), nlohmann::json::array()};
+}
+
+Reply refuse_for(Refusal refusal, std::int64_t seconds) {
+    Reply reply = refuse(refusal);
+    // Whole minutes, rounded up, once the wait is a minute or more.
+    const std::string wait = seconds < 60 ? std::to_string(std::max<std::int64_t>(seconds, 1)) + " วินาที"
+                                          : std::to_string((seconds + 59) / 60) + " นาที";
+    reply.message += " กรุณาลองใหม่อีกครั้งใน " + wait;
+    return reply;
 }
 
 bool is_success(const Reply& reply) { return reply.code == "0000"; }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,11 @@ enum class Refusal {
     WrongFieldType,      // 1004
     UnknownOperation,    // 1005
     BodyTooLarge,        // 1006
+    ServerBusy,          // 1007 too many bodies being received at once; HTTP 503
+    FieldTooLong,        // 1008 a text longer than its field takes
+    TooManyRequests,     // 1009 new PINs or OTPs asked for too often; says when to try again
     WrongSignIn,         // 1101 unknown mobile number or wrong PIN
-    SignInLocked,        // 1102 too many wrong PINs; a new PIN (forgotpassword) unlocks
+    SignInLocked,        // 1102 too many wrong PINs; locked for a while that grows, says how long
     WrongToken,          // 1103 memid and token do not belong together
     WrongOldPin,         // 1104
     BadNewPin,           // 1105 a PIN is four digits
@@ -33,6 +37,7 @@ enum class Refusal {
     OtpExpired,          // 1205
     OtpVoid,             // 1206 too many wrong tries
     OtpNotVerified,      // 1207 createshop without an accepted OTP for the number
+    OtpNumberLocked,     // 1208 too many wrong OTPs for the number, over all its requests; says how long
     UnknownShop,         // 1301
     ShopOfAnotherAgent,  // 1302
     BadShopStatus,       // 1303 editshop sends 1 (draft) or 4 (submitted) only
@@ -44,8 +49,10 @@ enum class Refusal {
     BadPictureKind,      // 1501 header Module other than "01", "02", "03"
     NoPictureFile,       // 1502 no file part "fileUpload"
     PictureTooLarge,     // 1503
-    NotAPicture,         // 1504 neither JPEG nor PNG
+    NotAPicture,         // 1504 not a whole JPEG or PNG picture
+    PictureQuotaFull,    // 1505 the shop has as many uploaded pictures (count or bytes) as it may
     UnknownPeriod,       // 1601
+    UnknownTile,         // 1701 not a map tile's path (GET /tiles/<z>/<x>/<y>.png, z up to 19); HTTP 404
     InternalError,       // 9999
 };
 
@@ -68,6 +75,8 @@ Reply success(nlohmann::json info = nlohmann::json::array());
 Reply no_data();
 // A refusal; `detail` (a field name, say) is added to the message in brackets when given.
 Reply refuse(Refusal refusal, std::string_view detail = {});
+// A refusal that says when to try again, `seconds` from now.
+Reply refuse_for(Refusal refusal, std::int64_t seconds);
 
 bool is_success(const Reply& reply);
 

@@ -6,7 +6,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::array<const char*, 14> kTables{
+constexpr std::array<const char*, 17> kTables{
     R"(CREATE TABLE IF NOT EXISTS agents(
          id INTEGER PRIMARY KEY,
          mobile TEXT NOT NULL UNIQUE,
@@ -16,7 +16,9 @@ constexpr std::array<const char*, 14> kTables{
          pin_salt BLOB NOT NULL,
          pin_hash BLOB NOT NULL,
          pin_iterations INTEGER NOT NULL,
-         failed_tries INTEGER NOT NULL DEFAULT 0))",
+         failed_tries INTEGER NOT NULL DEFAULT 0,
+         locked_until INTEGER NOT NULL DEFAULT 0,
+         lock_level INTEGER NOT NULL DEFAULT 0))",
     // Only a hash of each token is kept; a token is 32 random bytes, so no salt is needed.
     R"(CREATE TABLE IF NOT EXISTS tokens(
          token_hash TEXT PRIMARY KEY,
@@ -73,6 +75,15 @@ constexpr std::array<const char*, 14> kTables{
          wrong_tries INTEGER NOT NULL DEFAULT 0,
          verified_at INTEGER,
          used INTEGER NOT NULL DEFAULT 0))",
+    // Events counted against a limit (limits.h): PIN resets and OTPs per number and client,
+    // wrong OTPs per number.
+    R"(CREATE TABLE IF NOT EXISTS rate_events(key TEXT NOT NULL, at INTEGER NOT NULL))",
+    R"(CREATE INDEX IF NOT EXISTS rate_events_by_key ON rate_events(key, at))",
+    // Pictures uploaded for a shop, which count against its quota.
+    R"(CREATE TABLE IF NOT EXISTS uploads(
+         name TEXT PRIMARY KEY,
+         shop_id INTEGER NOT NULL REFERENCES shops(shopId),
+         bytes INTEGER NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS albums(
          id INTEGER PRIMARY KEY,
          shop_id INTEGER NOT NULL REFERENCES shops(shopId),
@@ -169,6 +180,12 @@ constexpr std::array<Province, 4> kProvinces{{
 
 void prepare_schema(Db& db) {
     for (const char* sql : kTables) db.run(sql);
+    // Databases made before the sign-in locks had the count of wrong PINs only.
+    for (const char* column : {"locked_until", "lock_level"}) {
+        bool present = false;
+        db.run("SELECT name FROM pragma_table_info('agents')", {}, [&](const Row& row) { present |= row.text(0) == column; });
+        if (!present) db.run(std::string("ALTER TABLE agents ADD COLUMN ") + column + " INTEGER NOT NULL DEFAULT 0");
+    }
     for (std::size_t i = 0; i < kCategories.size(); ++i)
         db.run("INSERT OR IGNORE INTO categories(id, name, position) VALUES(?1, ?2, ?3)",
                {kCategories[i].id, std::string(kCategories[i].name), static_cast<std::int64_t>(i)});

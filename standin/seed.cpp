@@ -1,11 +1,13 @@
 #include "seed.h"
 
 #include "auth.h"
-#include "png.h"
+#include "png_writer.h"
 #include "shop_status.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace standin {
@@ -16,27 +18,29 @@ namespace {
 
 // A vertical gradient from `top` to `bottom` with a disc of `disc` in the middle: small, real
 // PNG files that look different from each other.
-std::string demo_picture(int size, Rgb top, Rgb bottom, Rgb disc) {
+std::string demo_picture(int width, int height, Rgb top, Rgb bottom, Rgb disc) {
     std::vector<Rgb> pixels;
-    pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const double centre = (size - 1) / 2.0, radius = size * 0.3;
-    for (int y = 0; y < size; ++y) {
-        const double t = static_cast<double>(y) / (size - 1);
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const double centre_x = (width - 1) / 2.0, centre_y = (height - 1) / 2.0, radius = std::min(width, height) * 0.3;
+    for (int y = 0; y < height; ++y) {
+        const double t = static_cast<double>(y) / (height - 1);
         auto mix = [t](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(std::lround(a + (b - a) * t)); };
-        for (int x = 0; x < size; ++x) {
-            const bool inside = std::hypot(x - centre, y - centre) <= radius;
+        for (int x = 0; x < width; ++x) {
+            const bool inside = std::hypot(x - centre_x, y - centre_y) <= radius;
             pixels.push_back(inside ? disc : Rgb{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b)});
         }
     }
-    return encode_png(size, size, pixels);
+    return encode_png(width, height, pixels);
 }
 
+// Shop pictures are square; album photos come as a phone takes them, some across, some upright.
 struct DemoPicture {
     const char* name;
     Rgb top, bottom, disc;
+    int width = 160, height = 160;
 };
 
-constexpr std::array<DemoPicture, 13> kPictures{{
+constexpr std::array<DemoPicture, 22> kPictures{{
     {"avatar_default.png", {224, 224, 224}, {200, 200, 200}, {160, 160, 160}},
     {"demo_shop_2.png", {121, 85, 72}, {215, 204, 200}, {255, 248, 225}},
     {"demo_shop_3.png", {0, 105, 92}, {178, 223, 219}, {255, 255, 255}},
@@ -47,6 +51,15 @@ constexpr std::array<DemoPicture, 13> kPictures{{
     {"demo_album_4a.png", {255, 183, 77}, {255, 87, 34}, {255, 255, 255}},
     {"demo_album_4b.png", {129, 199, 132}, {27, 94, 32}, {255, 235, 59}},
     {"demo_album_4c.png", {100, 181, 246}, {13, 71, 161}, {255, 205, 210}},
+    {"demo_album_4d.png", {255, 224, 130}, {230, 81, 0}, {121, 85, 72}, 240, 160},
+    {"demo_album_4e.png", {178, 235, 242}, {0, 131, 143}, {255, 255, 255}, 160, 240},
+    {"demo_album_4f.png", {197, 225, 165}, {85, 139, 47}, {255, 241, 118}, 240, 160},
+    {"demo_album_4g.png", {248, 187, 208}, {173, 20, 87}, {255, 255, 255}},
+    {"demo_album_4h.png", {209, 196, 233}, {69, 39, 160}, {255, 224, 130}, 160, 240},
+    {"demo_album_4i.png", {255, 204, 188}, {191, 54, 12}, {255, 249, 196}, 240, 160},
+    {"demo_album_4j.png", {207, 216, 220}, {55, 71, 79}, {255, 183, 77}},
+    {"demo_album_4k.png", {220, 237, 200}, {51, 105, 30}, {239, 83, 80}, 160, 240},
+    {"demo_album_4l.png", {255, 236, 179}, {255, 111, 0}, {255, 255, 255}, 240, 160},
     {"demo_album_6a.png", {77, 208, 225}, {0, 96, 100}, {255, 255, 255}},
     {"demo_album_6b.png", {240, 98, 146}, {136, 14, 79}, {255, 249, 196}},
     {"demo_shop_7.png", {156, 204, 101}, {51, 105, 30}, {248, 187, 208}},
@@ -79,7 +92,7 @@ struct DemoShop {
     const char* id_card_picture;
     std::int64_t status;
     const char* username;
-    std::array<const char*, 3> album;
+    std::array<const char*, 12> album;
 };
 
 constexpr std::array<DemoShop, 5> kFirstAgentShops{{
@@ -96,7 +109,9 @@ constexpr std::array<DemoShop, 5> kFirstAgentShops{{
      "500102", "50100", "ริมถนนเจริญประเทศ ตรงข้ามวัดชัยมงคล", "08:00 - 16:00 น.", "10", "ลด 10% เมื่อชำระด้วยแต้ม Orvani",
      "ศรีสุดา คำแก้ว", "1509900123456", "053123456", "maesri@example.com", "ข้าวซอยแม่ศรี", "@maesri", "18.7800", "99.0000",
      "demo_shop_4.png", "demo_idcard_4.png", kShopSubmitted, "0864440004",
-     {"demo_album_4a.png", "demo_album_4b.png", "demo_album_4c.png"}},
+     {"demo_album_4a.png", "demo_album_4b.png", "demo_album_4c.png", "demo_album_4d.png", "demo_album_4e.png",
+      "demo_album_4f.png", "demo_album_4g.png", "demo_album_4h.png", "demo_album_4i.png", "demo_album_4j.png",
+      "demo_album_4k.png", "demo_album_4l.png"}},
     {"ของฝากเมืองขอนแก่น", "ไส้กรอกอีสาน หมูยอ และผ้าไหมทอมือ", "4", "9 ถนนหน้าเมือง", "40", "4001", "400101", "40000", "",
      "09:00 - 20:00 น.", "25", "", "ประยุทธ แสนดี", "3400100987654", "0865550005", "", "", "", "16.4322", "102.8236",
      "demo_shop_5.png", "demo_idcard_4.png", kShopRejected, "0865550005", {}},
@@ -132,25 +147,25 @@ std::int64_t insert_shop(Db& db, std::int64_t agent_id, const DemoShop& shop) {
 
 struct DemoSale {
     int shop;  // index into the agent's shops
-    const char* day;
+    std::string day;
     int day_position;
-    const char* time;
+    std::string time;
     std::int64_t amount;  // satang; the commission is 5 % of it
 };
 
 struct DemoInvoice {
     int shop;
-    const char* code;
+    std::string code;
     std::int64_t amount;  // satang; the commission waiting on it is 5 %
 };
 
 struct DemoPeriod {
-    const char* name;
+    std::string name;
     std::vector<DemoSale> sales;
     std::vector<DemoInvoice> invoices;
-    // Paid out: the payment's code and date, or none while the period is still open.
-    const char* payment_code;
-    const char* payment_date;
+    // Paid out: the payment's code and date; an empty code while the period is still open.
+    std::string payment_code;
+    std::string payment_date;
 };
 
 std::int64_t commission_on(std::int64_t amount) { return amount * 5 / 100; }
@@ -174,7 +189,7 @@ void insert_income(Db& db, std::int64_t agent_id, const std::vector<std::int64_t
                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                    {shops.at(static_cast<std::size_t>(invoice.shop)), period_id, invoice.code, period.name,
                     invoice.amount, commission_on(invoice.amount)});
-        if (!period.payment_code) continue;
+        if (period.payment_code.empty()) continue;
         // VAT (7 %) and withholding tax (3 %) are deducted from the commission paid out.
         const std::int64_t vat = paid * 7 / 100, tax = paid * 3 / 100;
         db.run("INSERT INTO payments(agent_id, position, period_label, code, amount, vat, nonvat, tax, net, updated) "
@@ -184,23 +199,92 @@ void insert_income(Db& db, std::int64_t agent_id, const std::vector<std::int64_t
     }
 }
 
-const std::vector<DemoPeriod>& first_agent_periods() {
-    static const std::vector<DemoPeriod> periods{
-        {"มีนาคม 2567",
-         {{3, "12 มี.ค. 2567", 1, "11:45 น.", 1250000}, {3, "12 มี.ค. 2567", 1, "12:20 น.", 860000},
-          {1, "14 มี.ค. 2567", 2, "09:10 น.", 450000}, {3, "20 มี.ค. 2567", 3, "13:05 น.", 2100000}},
-         {{3, "INV-6703-0012", 1800000}, {1, "INV-6703-0015", 640000}},
-         nullptr, nullptr},
-        {"กุมภาพันธ์ 2567",
-         {{3, "03 ก.พ. 2567", 1, "12:00 น.", 1500000}, {1, "10 ก.พ. 2567", 2, "08:30 น.", 320000},
-          {3, "10 ก.พ. 2567", 2, "17:40 น.", 980000}},
-         {{3, "INV-6702-0031", 1200000}},
-         "PAY-6702-0007", "05/03/2567 10:30"},
-        {"มกราคม 2567",
-         {{3, "08 ม.ค. 2567", 1, "11:15 น.", 2750000}, {3, "22 ม.ค. 2567", 2, "12:45 น.", 13200000}},
-         {},
-         "PAY-6701-0004", "05/02/2567 10:30"},
-    };
+// The first agent's income is large enough for every income list to scroll: 300 sales in the
+// open period, 40 shops owing, 24 periods paid out. Its shops beyond the hand-made five are the
+// food stalls below; the draft shop (index 0) neither sells nor owes.
+constexpr std::array<const char*, 6> kStallKinds{"ร้านข้าวแกง",  "ร้านกาแฟ", "ร้านก๋วยเตี๋ยว",
+                                                 "ร้านขนมหวาน", "ร้านผลไม้", "ร้านส้มตำ"};
+constexpr std::array<const char*, 6> kStallPlaces{"ตลาดบางรัก", "ท่าพระจันทร์", "สามย่าน", "อารีย์", "บางลำพู", "เยาวราช"};
+constexpr int kOwingShops = 40;
+constexpr int kOpenPeriodSales = 300;
+constexpr int kPaidPeriods = 24;
+
+void insert_stalls(Db& db, std::int64_t agent_id, std::vector<std::int64_t>& shops) {
+    int n = 0;
+    for (const char* kind : kStallKinds)
+        for (const char* place : kStallPlaces) {
+            const std::string tel = "0870000" + std::to_string(100 + n);
+            db.run(
+                "INSERT INTO shops(agent_id, shopName, cateId, shopProvinceId, shopTel, shopPict, shopStatus, "
+                "shopUserName) VALUES(?1, ?2, '1', '10', ?3, ?4, ?5, ?3)",
+                {agent_id, std::string(kind) + place, tel, kPictures.at(1 + n % 4).name, std::int64_t{kShopSubmitted}});
+            shops.push_back(db.last_insert_id());
+            ++n;
+        }
+}
+
+struct Month {
+    int month;  // 1 to 12
+    int year;   // of the Buddhist era, as the agents write it
+};
+
+constexpr std::array<const char*, 12> kMonthNames{"มกราคม",  "กุมภาพันธ์", "มีนาคม",  "เมษายน", "พฤษภาคม",  "มิถุนายน",
+                                                  "กรกฎาคม", "สิงหาคม",  "กันยายน", "ตุลาคม",  "พฤศจิกายน", "ธันวาคม"};
+constexpr std::array<const char*, 12> kMonthShort{"ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.",
+                                                  "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.",  "พ.ย.", "ธ.ค."};
+
+Month months_before(Month month, int count) {
+    const int index = month.year * 12 + month.month - 1 - count;
+    return {index % 12 + 1, index / 12};
+}
+
+std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string four_digits(int value) { return two_digits(value / 100) + two_digits(value % 100); }
+std::string month_name(Month m) { return std::string(kMonthNames.at(m.month - 1)) + " " + std::to_string(m.year); }
+std::string day_of(Month m, int day) {
+    return two_digits(day) + " " + kMonthShort.at(m.month - 1) + " " + std::to_string(m.year);
+}
+// "6703" for March 2567, as the codes of invoices and payments carry it.
+std::string code_month(Month m) { return two_digits(m.year % 100) + two_digits(m.month); }
+
+// Varied amounts from a counter, in satang: 50.00 to 5,000.00 baht with odd satang.
+std::int64_t demo_amount(int i) { return 5000 + static_cast<std::int64_t>(i) * 7919 % 495000 + i * 37 % 100; }
+
+DemoPeriod open_period(Month month) {
+    DemoPeriod period{month_name(month), {}, {}, "", ""};
+    constexpr int per_day = kOpenPeriodSales / 20;
+    for (int i = 0; i < kOpenPeriodSales; ++i) {
+        const int day = 1 + i / per_day, minutes = 8 * 60 + i % per_day * 47;
+        period.sales.push_back({1 + i % kOwingShops, day_of(month, day), day,
+                                two_digits(minutes / 60) + ":" + two_digits(minutes % 60) + " น.", demo_amount(i)});
+    }
+    for (int shop = 1; shop <= kOwingShops; ++shop)
+        period.invoices.push_back({shop, "INV-" + code_month(month) + "-" + four_digits(shop), demo_amount(shop * 13)});
+    return period;
+}
+
+DemoPeriod paid_period(Month month, int number) {
+    const Month paid_in = months_before(month, -1);
+    DemoPeriod period{month_name(month), {}, {}, "PAY-" + code_month(month) + "-" + four_digits(number),
+                      "05/" + two_digits(paid_in.month) + "/" + std::to_string(paid_in.year) + " 10:30"};
+    for (int i = 0; i < 4; ++i) {
+        const int day = 3 + 7 * i;
+        period.sales.push_back({1 + (number * 4 + i) % kOwingShops, day_of(month, day), day,
+                                two_digits(9 + 2 * i) + ":15 น.", demo_amount(number * 4 + i)});
+    }
+    // The hand-made shops that sell still owe on the six latest months paid out: seven invoices each.
+    if (number <= 6)
+        for (int shop = 1; shop <= 4; ++shop)
+            period.invoices.push_back({shop, "INV-" + code_month(month) + "-" + four_digits(30 + shop),
+                                       demo_amount(shop + number)});
+    return period;
+}
+
+std::vector<DemoPeriod> first_agent_periods() {
+    const Month open{3, 2567};
+    std::vector<DemoPeriod> periods{open_period(open)};
+    for (int number = 1; number <= kPaidPeriods; ++number)
+        periods.push_back(paid_period(months_before(open, number), number));
     return periods;
 }
 
@@ -209,7 +293,8 @@ const std::vector<DemoPeriod>& second_agent_periods() {
         {"มีนาคม 2567",
          {{0, "02 มี.ค. 2567", 1, "19:20 น.", 5400000}, {0, "16 มี.ค. 2567", 2, "20:05 น.", 3120000}},
          {{0, "INV-6703-0044", 2500000}},
-         "PAY-6703-0011", "05/04/2567 10:30"},
+         "PAY-6703-0011",
+         "05/04/2567 10:30"},
     };
     return periods;
 }
@@ -253,14 +338,17 @@ bool seed_demo(Store& store, Pictures& pictures, const DemoPins& pins) {
 
     for (const DemoPicture& picture : kPictures)
         if (!pictures.exists(picture.name))
-            pictures.store_as(picture.name, demo_picture(160, picture.top, picture.bottom, picture.disc));
+            pictures.store_as(picture.name,
+                              demo_picture(picture.width, picture.height, picture.top, picture.bottom, picture.disc));
 
     // The slow hashes are made before the database is locked.
     const SecretHash first_pin = hash_secret(pins.first), second_pin = hash_secret(pins.second);
     return store.transaction([&](Db& db) {
         if (db.first("SELECT 1 FROM agents WHERE mobile = ?1", {kFirstAgent.mobile}, [](const Row&) {})) return false;
         const std::int64_t first = insert_agent(db, kFirstAgent, first_pin);
-        insert_income(db, first, insert_shops(db, first, kFirstAgentShops), first_agent_periods());
+        std::vector<std::int64_t> first_shops = insert_shops(db, first, kFirstAgentShops);
+        insert_stalls(db, first, first_shops);
+        insert_income(db, first, first_shops, first_agent_periods());
         const std::int64_t second = insert_agent(db, kSecondAgent, second_pin);
         insert_income(db, second, insert_shops(db, second, kSecondAgentShops), second_agent_periods());
         return true;

@@ -4,35 +4,41 @@
 #include "schema.h"
 #include "uploads.h"
 
-#include <httplib.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace standin {
 
 namespace {
 
+namespace http = boost::beast::http;
+
 constexpr const char* kJson = "application/json; charset=utf-8";
 
-void send(httplib::Response& response, const Reply& reply) { response.set_content(envelope_text(reply), kJson); }
+HttpReply envelope(const Reply& reply, unsigned status = 200) { return HttpReply{status, kJson, envelope_text(reply)}; }
 
 // The returnCode of an envelope written by `envelope_text` (its first member), for the log.
-std::string_view return_code(const std::string& body) {
+std::string_view return_code(const HttpReply& reply) {
     constexpr std::string_view lead = "{\"returnCode\":\"";
-    if (body.size() < lead.size() + 4 || body.compare(0, lead.size(), lead) != 0) return "-";
+    const std::string& body = reply.body;
+    if (reply.content_type != kJson || body.size() < lead.size() + 4 || body.compare(0, lead.size(), lead) != 0)
+        return "-";
     return std::string_view(body).substr(lead.size(), 4);
 }
 
-// Only SO_REUSEADDR: httplib's default adds SO_REUSEPORT, which would let a second stand-in
-// bind a port that is already taken instead of failing.
-void socket_options(socket_t socket) {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+// The path of a request target, without its query.
+std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+
+// The operation a POST path names: "" when it is not under the operation prefix.
+std::string_view operation_of(std::string_view path) {
+    const std::string& prefix = operation_prefix();
+    if (path.compare(0, prefix.size(), prefix) != 0) return {};
+    return path.substr(prefix.size());
 }
+
+constexpr std::string_view kPictures = "/pictures/";
+constexpr std::string_view kTiles = "/tiles/";
+
+bool starts_with(std::string_view text, std::string_view lead) { return text.compare(0, lead.size(), lead) == 0; }
 
 }  // namespace
 
@@ -43,15 +49,19 @@ const std::string& operation_prefix() {
 
 std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error) {
     std::error_code fs_error;
-    const bool made = std::filesystem::create_directories(settings.data_dir, fs_error);
+    std::filesystem::create_directories(settings.data_dir, fs_error);
     if (fs_error) {
         error = "cannot make the data folder " + settings.data_dir.string() + ": " + fs_error.message();
         return nullptr;
     }
-    // A folder made here holds the database and the private keys: the owner's only. A folder
-    // that was there already keeps its permissions (it may be the working directory).
-    if (made) ::chmod(settings.data_dir.c_str(), 0700);
-    std::filesystem::create_directories(settings.data_dir / "pictures", fs_error);
+    // The folder holds the database, the pictures and the private keys: the owner's only,
+    // also when it was there already (made by a script with the usual 0755, say).
+    ::chmod(settings.data_dir.c_str(), 0700);
+    const auto pictures = settings.data_dir / "pictures";
+    std::filesystem::create_directories(pictures, fs_error);
+    ::chmod(pictures.c_str(), 0700);
+    for (const auto& entry : std::filesystem::directory_iterator(pictures, fs_error))
+        if (entry.is_regular_file(fs_error)) ::chmod(entry.path().c_str(), 0600);
 
     auto store = Store::open(settings.data_dir / "standin.sqlite", error);
     if (!store) return nullptr;
@@ -62,17 +72,18 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
         return nullptr;
     }
     const auto certs_dir = settings.certs_dir.empty() ? settings.data_dir : settings.certs_dir;
-    if (certs_dir != settings.data_dir && std::filesystem::create_directories(certs_dir, fs_error))
+    if (certs_dir != settings.data_dir) {
+        std::filesystem::create_directories(certs_dir, fs_error);
         ::chmod(certs_dir.c_str(), 0700);
+    }
     auto certificates = ensure_certificates(certs_dir, error);
     if (!certificates) return nullptr;
 
     std::unique_ptr<Server> server(new Server(std::move(settings), std::move(store), *certificates));
-    if (!server->http_->is_valid()) {
-        error = "cannot load the server certificate " + certificates->server_certificate.string();
-        return nullptr;
-    }
-    server->route();
+    HttpServerSettings http_settings{server->certificates_.server_certificate, server->certificates_.server_key,
+                                     server->settings_.limits, server->settings_.io_threads, server->settings_.threads};
+    server->http_ = HttpServer::open(*server, http_settings, error);
+    if (!server->http_) return nullptr;
     return server;
 }
 
@@ -82,9 +93,7 @@ Server::Server(ServerSettings settings, std::unique_ptr<Store> store, Certificat
       certificates_(std::move(certificates)),
       pictures_(settings_.data_dir / "pictures"),
       log_(settings_.log_sink ? Log(settings_.log_sink) : Log()),
-      context_{*store_, pictures_, log_, settings_.clock},
-      http_(std::make_unique<httplib::SSLServer>(certificates_.server_certificate.c_str(),
-                                                 certificates_.server_key.c_str())) {
+      context_{*store_, pictures_, log_, settings_.clock} {
     for (auto operations : {member_operations(), registration_operations(), shop_operations(), list_operations(),
                             album_operations(), income_operations()})
         for (const OperationEntry& entry : operations) operations_.emplace(std::string(entry.name), entry);
@@ -92,128 +101,88 @@ Server::Server(ServerSettings settings, std::unique_ptr<Store> store, Certificat
 
 Server::~Server() { stop(); }
 
-void Server::route() {
-    const std::size_t threads = settings_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_->set_socket_options(socket_options);
-    // Headers and body go out in separate writes; without this, Nagle's algorithm and the
-    // peer's delayed ACK hold every reply back by about 40 ms.
-    http_->set_tcp_nodelay(true);
-    http_->set_payload_max_length(kMaxBodyBytes);
-    http_->set_keep_alive_max_count(100000);
-    http_->set_keep_alive_timeout(3);
-
-    // Bodies are read by the handler itself: httplib's own reading refuses bodies labelled
-    // "application/x-www-form-urlencoded" beyond 8 KB, and the app labels its JSON so.
-    http_->Post(".*", httplib::Server::HandlerWithContentReader(
-                          [this](const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader) { post(request, response, reader); }));
-    http_->Get("/pictures/(.*)",
-               [this](const httplib::Request& request, httplib::Response& response) { get_picture(request, response); });
-    // Answers that httplib makes itself (no route, body too large, ...) get an envelope too.
-    http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        send(response, refuse(response.status == 413 ? Refusal::BodyTooLarge : Refusal::UnknownOperation));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http_->set_exception_handler([this](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        log_.line("internal error while answering a request");
-        response.status = 500;
-        send(response, refuse(Refusal::InternalError));
-    });
-    http_->set_logger(
-        [this](const httplib::Request& request, const httplib::Response& response) { write_log(request, response); });
-}
-
 std::optional<int> Server::bind(int port, std::string& error) {
-    const std::string host = "127.0.0.1";
-    errno = 0;
-    int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-    if (bound <= 0) {
-        const int reason = errno;
-        error = "cannot listen on " + host + ":" + std::to_string(port) + ": " +
-                (reason == EADDRINUSE ? std::string("the port is already in use")
-                 : reason != 0        ? std::string(std::strerror(reason))
-                                      : std::string("bind failed"));
-        return std::nullopt;
-    }
-    pictures_.set_base_url("https://localhost:" + std::to_string(bound) + "/pictures/");
+    auto bound = http_->bind(port, error);
+    if (bound) pictures_.set_base_url("https://localhost:" + std::to_string(*bound) + "/pictures/");
     return bound;
 }
 
 bool Server::start() {
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    serving_ = std::thread([this, ended] {
-        http_->listen_after_bind();
-        *ended = true;
-    });
-    while (!http_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !*ended;
+    http_->start();
+    return true;
 }
 
 void Server::stop() {
-    if (!serving_.joinable()) return;
-    http_->stop();
-    serving_.join();
+    if (http_) http_->stop();
 }
 
-void Server::post(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
-    // The whole body is read (up to the payload limit) before anything is answered, so that a
-    // kept-alive connection never holds an unread rest.
-    std::string body;
-    Upload upload;
-    upload.multipart = request.is_multipart_form_data();
-    const bool read = upload.multipart
-        ? reader(
-              [&](const httplib::MultipartFormData& part) {
-                  upload.parts.push_back({part.name, part.filename, {}});
-                  return true;
-              },
-              [&](const char* data, std::size_t size) {
-                  if (!upload.parts.empty()) upload.parts.back().content.append(data, size);
-                  return true;
-              })
-        : reader([&](const char* data, std::size_t size) {
-              body.append(data, size);
-              return true;
-          });
-    if (!read) {
-        // httplib has set 413 for a body over the limit; anything else is a broken request.
-        if (response.status < 400) response.status = 400;
-        return;
+HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
+    const std::string_view path = path_of(head.target());
+    if (head.method() == http::verb::get) {
+        if (starts_with(path, kPictures) || starts_with(path, kTiles)) return {};
+        return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     }
-    if (!key_matches(request.get_header_value("Authorization"), settings_.service_key))
-        return send(response, refuse(Refusal::WrongServiceKey));
+    if (head.method() != http::verb::post) return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
+    // The key first: without it nothing about the service is told, not even which paths exist.
+    if (!key_matches(head[http::field::authorization], settings_.service_key))
+        return {logged(head, envelope(refuse(Refusal::WrongServiceKey)))};
+    const std::string_view name = operation_of(path);
+    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes};
+    if (operations_.find(std::string(name)) == operations_.end())
+        return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
+    return {std::nullopt, kMaxJsonBytes};
+}
 
-    const std::string& prefix = operation_prefix();
-    const bool under_prefix = request.path.compare(0, prefix.size(), prefix) == 0;
-    const std::string name = under_prefix ? request.path.substr(prefix.size()) : std::string();
+HttpReply Server::on_transport_refusal(unsigned status, const RequestHead* head, const std::string&) {
+    const Refusal refusal = status == 413 ? Refusal::BodyTooLarge
+                            : status == 503 ? Refusal::ServerBusy
+                                            : Refusal::UnknownOperation;
+    HttpReply reply = envelope(refuse(refusal), status);
+    if (head) return logged(*head, std::move(reply));
+    log_.line("- - " + std::to_string(status) + " " + std::string(return_code(reply)));
+    return reply;
+}
+
+HttpReply Server::on_request(const HttpRequest& request, const std::string& client) {
+    const std::string_view path = path_of(request.target());
+    HttpReply reply;
     try {
-        if (name == "uploadpict") {
-            upload.module = request.get_header_value("Module");
-            upload.shop_id = request.get_header_value("Shopid");
-            return send(response, uploadpict(context_, upload));
-        }
-        auto found = operations_.find(name);
-        if (found == operations_.end()) {
-            response.status = 404;
-            return send(response, refuse(Refusal::UnknownOperation));
-        }
-        send(response, run_operation(found->second, body));
+        if (request.method() == http::verb::post) reply = post(request, client);
+        else if (starts_with(path, kTiles)) reply = get_tile(path.substr(kTiles.size()));
+        else reply = get_picture(path.substr(kPictures.size()));
     } catch (const std::exception& e) {
-        log_.line("internal error in " + printable(name) + ": " + e.what());
-        response.status = 500;
-        send(response, refuse(Refusal::InternalError));
+        log_.line("internal error in " + printable(path) + ": " + e.what());
+        reply = envelope(refuse(Refusal::InternalError), 500);
     }
+    return logged(request.base(), std::move(reply));
 }
 
-Reply Server::run_operation(const OperationEntry& entry, const std::string& body) {
+HttpReply Server::post(const HttpRequest& request, const std::string& client) {
+    const std::string_view name = operation_of(path_of(request.target()));
+    if (name == "uploadpict") {
+        Upload upload;
+        upload.module = std::string(request["Module"]);
+        upload.shop_id = std::string(request["Shopid"]);
+        if (auto boundary = form_boundary(request[http::field::content_type])) {
+            if (auto parts = parse_form(request.body(), *boundary)) {
+                upload.multipart = true;
+                upload.parts = std::move(*parts);
+            }
+        }
+        return envelope(uploadpict(context_, upload));
+    }
+    auto found = operations_.find(std::string(name));
+    if (found == operations_.end()) return envelope(refuse(Refusal::UnknownOperation), 404);
+    return envelope(run_operation(found->second, request.body(), client));
+}
+
+Reply Server::run_operation(const OperationEntry& entry, const std::string& body, const std::string& client) {
     // The app labels the body "application/x-www-form-urlencoded" although it is JSON, so the
     // content type is not looked at.
     auto object = parse_object(body);
     if (!object) return refuse(Refusal::BodyNotJson);
     Fields in(*object);
-    Call call{in};
+    Call call{in, 0, client};
     if (entry.sign_in == SignIn::Needed)
         if (auto refusal = refuse_unless_signed_in(in, call.agent_id)) return *refusal;
     return entry.run(context_, call);
@@ -234,25 +203,24 @@ std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, std::int64_t& a
     return std::nullopt;
 }
 
-void Server::get_picture(const httplib::Request& request, httplib::Response& response) {
-    const std::string name = request.matches.size() > 1 ? request.matches[1].str() : std::string();
-    if (!valid_picture_name(name)) {
-        response.status = 400;
-        return send(response, refuse(Refusal::BadPictureName));
-    }
+HttpReply Server::get_picture(std::string_view name) {
+    if (!valid_picture_name(name)) return envelope(refuse(Refusal::BadPictureName), 400);
     auto bytes = pictures_.read(name);
-    if (!bytes) {
-        response.status = 404;
-        return send(response, refuse(Refusal::UnknownPicture));
-    }
+    if (!bytes) return envelope(refuse(Refusal::UnknownPicture), 404);
     const char* type = picture_kind(*bytes) == PictureKind::Png ? "image/png" : "image/jpeg";
-    response.set_content(std::move(*bytes), type);
+    return HttpReply{200, type, std::move(*bytes), {{"X-Content-Type-Options", "nosniff"}}};
 }
 
-void Server::write_log(const httplib::Request& request, const httplib::Response& response) {
-    const bool envelope = response.get_header_value("Content-Type") == kJson;
-    log_.line(request.method + " " + printable(request.path) + " " + std::to_string(response.status) + " " +
-              std::string(envelope ? return_code(response.body) : "-"));
+HttpReply Server::get_tile(std::string_view path) {
+    auto png = tiles_.png(path);
+    if (!png) return envelope(refuse(Refusal::UnknownTile), 404);
+    return HttpReply{200, "image/png", std::move(*png), {{"Cache-Control", "public, max-age=86400"}}};
+}
+
+HttpReply Server::logged(const RequestHead& head, HttpReply reply) {
+    log_.line(std::string(head.method_string()) + " " + printable(path_of(head.target())) + " " +
+              std::to_string(reply.status) + " " + std::string(return_code(reply)));
+    return reply;
 }
 
 }  // namespace standin

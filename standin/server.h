@@ -3,36 +3,34 @@
 //
 // Routes: POST /apis/<version>/<operation> (JSON body whatever the content type, and
 // uploadpict as a multipart form), every POST with the service key in "Authorization";
-// GET /pictures/<name> without a key. Everything else is answered 404 with a refusal
-// envelope. Usage: open, bind, start; stop ends serving and may be called once.
+// GET /pictures/<name> and GET /tiles/<z>/<x>/<y>.png (tiles.h) without a key. Everything else is
+// answered 404 with a refusal envelope. The key, the path and the announced size are checked
+// on the head alone: a refused request's body is never read.
+// Usage: open, bind, start; stop ends serving and may be called once.
 #pragma once
 
 #include "certs.h"
+#include "http_server.h"
 #include "log.h"
 #include "operations.h"
 #include "pictures.h"
 #include "store.h"
+#include "tiles.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
-
-namespace httplib {
-class SSLServer;
-class ContentReader;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace standin {
 
 // "/apis/<version>/": the path of every operation is this followed by the operation's name.
 const std::string& operation_prefix();
 
+// The largest body of a JSON operation and of a picture upload (the picture with its form).
+inline constexpr std::size_t kMaxJsonBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxBodyBytes = kMaxPictureBytes + 1024 * 1024;
 
 struct ServerSettings {
@@ -44,22 +42,23 @@ struct ServerSettings {
     Clock clock = [] { return std::chrono::system_clock::now(); };
     // Where log lines go; standard error when unset.
     Log::Sink log_sink;
-    // Worker threads. A kept-alive connection holds a worker, so this is also the number of
-    // connections served at once.
-    std::size_t threads = 64;
+    // Threads that run the operations; connections are held by `io_threads` alone.
+    std::size_t threads = 4;
+    std::size_t io_threads = 2;
+    HttpLimits limits;
 };
 
-class Server {
+class Server : private HttpService {
 public:
     // Makes the data folder, opens the database and makes or reuses the certificates.
     static std::unique_ptr<Server> open(ServerSettings settings, std::string& error);
-    ~Server();
+    ~Server() override;
 
     // Binds 127.0.0.1:port (0 picks a free port): the port, or nothing with `error` set.
     std::optional<int> bind(int port, std::string& error);
-    // Serves on a thread of its own; returns once connections are being accepted.
+    // Serves on threads of its own; returns once connections are being accepted.
     bool start();
-    // Stops serving and waits until the serving thread has ended.
+    // Stops serving and waits until the serving threads have ended.
     void stop();
 
     Store& store() { return *store_; }
@@ -67,14 +66,22 @@ public:
     Log& log() { return log_; }
     const CertificateFiles& certificates() const { return certificates_; }
 
+    // The service as the HTTP layer sees it (the fuzz target drives it without TLS).
+    HttpService& service() { return *this; }
+
 private:
     Server(ServerSettings settings, std::unique_ptr<Store> store, CertificateFiles certificates);
-    void route();
-    void post(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
-    void get_picture(const httplib::Request& request, httplib::Response& response);
-    Reply run_operation(const OperationEntry& entry, const std::string& body);
+
+    HeadVerdict on_head(const RequestHead& head, const std::string& client) override;
+    HttpReply on_request(const HttpRequest& request, const std::string& client) override;
+    HttpReply on_transport_refusal(unsigned status, const RequestHead* head, const std::string& client) override;
+
+    HttpReply post(const HttpRequest& request, const std::string& client);
+    Reply run_operation(const OperationEntry& entry, const std::string& body, const std::string& client);
     std::optional<Reply> refuse_unless_signed_in(Fields& in, std::int64_t& agent_id);
-    void write_log(const httplib::Request& request, const httplib::Response& response);
+    HttpReply get_picture(std::string_view name);
+    HttpReply get_tile(std::string_view path);
+    HttpReply logged(const RequestHead& head, HttpReply reply);
 
     ServerSettings settings_;
     std::unique_ptr<Store> store_;
@@ -82,9 +89,9 @@ private:
     Pictures pictures_;
     Log log_;
     Context context_;
+    Tiles tiles_;
     std::unordered_map<std::string, OperationEntry> operations_;
-    std::unique_ptr<httplib::SSLServer> http_;
-    std::thread serving_;
+    std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace standin

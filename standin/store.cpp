@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace standin {
 
 namespace {
@@ -99,6 +103,14 @@ std::int64_t Db::last_insert_id() const { return sqlite3_last_insert_rowid(conne
 int Db::changes() const { return sqlite3_changes(connection_); }
 
 std::unique_ptr<Store> Store::open(const std::filesystem::path& file, std::string& error) {
+    // SQLite makes its -wal, -shm and -journal files with the database's own permissions, so
+    // the database is made (or set) owner-only first; files of an older start follow suit.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* companion : {"-wal", "-shm", "-journal"}) ::chmod((file.string() + companion).c_str(), 0600);
     sqlite3* connection = nullptr;
     // One connection, used under the store's own mutex: SQLite's own locking is not needed.
     int rc = sqlite3_open_v2(file.c_str(), &connection,

@@ -1,5 +1,7 @@
 #include "uploads.h"
 
+#include "picture_check.h"
+
 #include <algorithm>
 
 namespace standin {
@@ -7,6 +9,11 @@ namespace standin {
 namespace {
 
 bool known_module(std::string_view module) { return module == "01" || module == "02" || module == "03"; }
+
+// What one shop may hold in uploaded pictures. The upload carries no sign-in, so anyone with
+// the service key can send pictures to any shop; the quota keeps that from filling the disk.
+constexpr std::int64_t kShopPictures = 100;
+constexpr std::int64_t kShopPictureBytes = 50ll * 1024 * 1024;
 
 }  // namespace
 
@@ -22,17 +29,33 @@ Reply uploadpict(Context& ctx, const Upload& upload) {
     if (!upload.multipart || file == upload.parts.end() || file->content.empty()) return refuse(Refusal::NoPictureFile);
     if (file->content.size() > kMaxPictureBytes) return refuse(Refusal::PictureTooLarge);
     auto kind = picture_kind(file->content);
-    if (!kind) return refuse(Refusal::NotAPicture);
-
-    bool shop_known = ctx.store.transaction(
-        [&](Db& db) { return db.first("SELECT 1 FROM shops WHERE shopId = ?1", {*shop_id}, [](const Row&) {}); });
-    if (!shop_known) return refuse(Refusal::UnknownShop);
+    if (!kind || !decodes_whole(file->content, *kind)) return refuse(Refusal::NotAPicture);
 
     // The client's file name ("myfile.jpg" from the app) is never used: the picture gets a name of its own.
-    auto name = ctx.pictures.store_new(file->content, *kind);
-    if (!name) return refuse(Refusal::InternalError);
-    ctx.log.line("picture " + *name + " stored for shop " + std::to_string(*shop_id) + " (module " + upload.module + ")");
-    return success(nlohmann::json::array({{{"imagename", *name}}}));
+    const std::string name = new_picture_name(*kind);
+    const std::int64_t bytes = static_cast<std::int64_t>(file->content.size());
+    // The picture's place in the quota is taken before it is written, so that uploads at the
+    // same moment cannot pass the quota together.
+    std::optional<Reply> refusal = ctx.store.transaction([&](Db& db) -> std::optional<Reply> {
+        if (!db.first("SELECT 1 FROM shops WHERE shopId = ?1", {*shop_id}, [](const Row&) {}))
+            return refuse(Refusal::UnknownShop);
+        std::int64_t count = 0, held = 0;
+        db.first("SELECT COUNT(*), COALESCE(SUM(bytes), 0) FROM uploads WHERE shop_id = ?1", {*shop_id},
+                 [&](const Row& row) {
+                     count = row.integer(0);
+                     held = row.integer(1);
+                 });
+        if (count >= kShopPictures || held + bytes > kShopPictureBytes) return refuse(Refusal::PictureQuotaFull);
+        db.run("INSERT INTO uploads(name, shop_id, bytes) VALUES(?1, ?2, ?3)", {name, *shop_id, bytes});
+        return std::nullopt;
+    });
+    if (refusal) return *refusal;
+    if (!ctx.pictures.store_as(name, file->content)) {
+        ctx.store.transaction([&](Db& db) { db.run("DELETE FROM uploads WHERE name = ?1", {name}); });
+        return refuse(Refusal::InternalError);
+    }
+    ctx.log.line("picture " + name + " stored for shop " + std::to_string(*shop_id) + " (module " + upload.module + ")");
+    return success(nlohmann::json::array({{{"imagename", name}}}));
 }
 
 }  // namespace standin

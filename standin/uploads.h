@@ -3,18 +3,13 @@
 // carries no `memid`/`token`; the service key is checked before this runs.
 #pragma once
 
+#include "multipart.h"
 #include "operations.h"
 
 #include <string>
 #include <vector>
 
 namespace standin {
-
-struct FormPart {
-    std::string name;
-    std::string filename;
-    std::string content;
-};
 
 struct Upload {
     std::string module;   // header "Module"

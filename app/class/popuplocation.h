@@ -36,13 +36,17 @@ public:
     static std::unique_ptr<PopupLocation> make(App& app, engine::Group& parent, PopupLocationHooks hooks);
 
     virtual ~PopupLocation() = default;
-    // Builds and shows the popup; the parameters are not read. Returns the popup's group.
+    // Builds and shows the popup; the parameters are not read. Returns the popup's group (the
+    // same one while it is open; nothing once the parent is gone). The popup goes on working if
+    // this object is dropped, and does nothing at all once its parent is removed.
     virtual std::shared_ptr<engine::Group> create(const engine::Json& params) = 0;
-    // Closes it with its fade, as "ยกเลิก" does.
+    // Closes it with its fade, as "ยกเลิก" does; nothing while it is closed or closing.
     virtual void destroy() = 0;
 };
 
-// The position rounded to four decimals, as text ("13.7500").
+// The position rounded to four decimals, as text ("13.7500"): the shortest decimal form of the
+// value rounded half away from zero (13.00025 gives "13.0003", -100.50005 "-100.5001"), without
+// a sign when every digit is 0, and "0.0000" for a value that is no number.
 std::string fourDecimals(double degrees);
 
 }  // namespace orvani

@@ -24,7 +24,10 @@ namespace orvani::lib_util {
 using PickerDone = std::function<void(const std::string& entry, const std::optional<std::string>& id)>;
 
 // `records` is the list as the service sent it (any JSON; rows are made only from objects with
-// the shown field). `parent` is the editor's top group, above its scrolling form.
+// the shown field, as text or number). `parent` is the editor's top group, above its scrolling
+// form; the picker is one group added on top of it. A list shorter than the start row starts on
+// its last row; an empty one hands back "" and no identifier. Nothing is handed back once the
+// parent is gone.
 void createPickWheelCategory(App& app, const engine::Json& records, const std::vector<std::string>& entries,
                              engine::Group& parent, PickerDone done);
 void createPickWheelProvince(App& app, const engine::Json& records, engine::Group& parent, PickerDone done);

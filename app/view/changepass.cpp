@@ -73,7 +73,7 @@ private:
         if (confirmation.empty()) return "กรุณากรอกยืนยันรหหัสผ่านใหม่";
         if (next != confirmation) return "ยืนยันรหัสผ่านไหม่ ไม่เหมือนกัน โปรดตรวจสอบอีกครั้ง";
         for (const auto& field : fields_)
-            if (field->text().size() < kPinLength) return "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก";
+            if (countDigits(field->text()) < kPinLength) return "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก";
         return nullptr;
     }
 

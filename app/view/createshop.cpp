@@ -11,7 +11,7 @@
 #include "list_kit.h"
 #include "screen.h"
 
-#include <cstdio>
+#include <string>
 
 namespace orvani {
 
@@ -34,6 +34,7 @@ struct Visit {
     std::shared_ptr<engine::Text> seconds;
     std::optional<std::string> transactionId;
     std::optional<engine::TimerId> countdown;
+    int secondsLeft = 0;
 };
 
 std::shared_ptr<Visit> live(const std::weak_ptr<Visit>& visit) {
@@ -41,11 +42,7 @@ std::shared_ptr<Visit> live(const std::weak_ptr<Visit>& visit) {
     return locked && !locked->screen.expired() ? locked : nullptr;
 }
 
-std::string twoDigits(int count) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", count);
-    return text;
-}
+std::string twoDigits(int count) { return (count < 10 ? "0" : "") + std::to_string(count); }
 
 // Focuses the first of the fields that is empty; true when there was one.
 bool focusFirstEmpty(std::initializer_list<engine::TextField*> fields) {
@@ -55,6 +52,47 @@ bool focusFirstEmpty(std::initializer_list<engine::TextField*> fields) {
         return true;
     }
     return false;
+}
+
+void startCountdown(App& app, const std::shared_ptr<Visit>& visit) {
+    if (visit->countdown) app.engine.timers().cancel(*visit->countdown);
+    if (auto button = visit->requestButton.lock()) button->visible = false;
+    visit->secondsLeft = kWaitSeconds;
+    visit->seconds->setText(twoDigits(kWaitSeconds));
+    visit->countdownLine->visible = true;
+    // The timer belongs to the screen's content, so it stops when the screen is left.
+    visit->countdown = app.engine.timers().every(
+        kTickMs, kWaitSeconds, visit->screen.lock(), [weakVisit = std::weak_ptr(visit)] {
+            auto visit = live(weakVisit);
+            if (!visit) return;
+            visit->seconds->setText(twoDigits(--visit->secondsLeft));
+            if (visit->secondsLeft > 0) return;
+            visit->countdown.reset();
+            visit->countdownLine->visible = false;
+            if (auto button = visit->requestButton.lock()) button->visible = true;
+        });
+}
+
+void createShop(App& app, const std::weak_ptr<Visit>& weakVisit, const engine::Json& shop) {
+    app.api->createshop(app.api->withMember(shop), [&app, weakVisit, shop](const Reply& reply) {
+        if (!live(weakVisit)) return;
+        if (!hasCode(reply, "0000")) {
+            showServiceFailure(app, reply, "แจ้งเตือน", "OK");
+            return;
+        }
+        const auto records = replyRecords(reply);
+        const std::string shopId = records.empty() ? "" : json::text(records.front(), "shopId");
+        if (shopId.empty()) {
+            // Created, but without an identifier the editor has nothing to open.
+            showServiceFailure(app, std::nullopt, "แจ้งเตือน", "OK");
+            return;
+        }
+        goTo(app, "view.editshop", Move::ForwardSlow,
+             {{"title", "รายละเอียดร้านค้าใหม่"},
+              {"shopName", shop.at("shopname")},
+              {"shopid", shopId},
+              {"page", "createshop"}});
+    });
 }
 
 class CreateShop : public Screen {
@@ -110,7 +148,7 @@ private:
         visit_->countdownLine->visible = false;
         double x = left;
         for (const char* part : {"หากไม่ได้ได้รับ OTP กรุณากดอีกครั้งใน", "60", "วินาที"}) {
-            auto text = label(*visit_->countdownLine, part, x, top + 282, 14);
+            auto text = label(*visit_->countdownLine, part, x, top + 282, 13);
             if (part == std::string_view("60")) visit_->seconds = text;
             x += text->contentSize().width + 4;
         }
@@ -159,25 +197,6 @@ private:
             });
     }
 
-    static void startCountdown(App& app, const std::shared_ptr<Visit>& visit) {
-        if (visit->countdown) app.engine.timers().cancel(*visit->countdown);
-        if (auto button = visit->requestButton.lock()) button->visible = false;
-        visit->seconds->setText(twoDigits(kWaitSeconds));
-        visit->countdownLine->visible = true;
-        auto left = std::make_shared<int>(kWaitSeconds);
-        // The timer belongs to the screen's content, so it stops when the screen is left.
-        visit->countdown = app.engine.timers().every(
-            kTickMs, kWaitSeconds, visit->screen.lock(), [weakVisit = std::weak_ptr(visit), left] {
-                auto visit = live(weakVisit);
-                if (!visit) return;
-                visit->seconds->setText(twoDigits(--*left));
-                if (*left > 0) return;
-                visit->countdown.reset();
-                visit->countdownLine->visible = false;
-                if (auto button = visit->requestButton.lock()) button->visible = true;
-            });
-    }
-
     void verifyAndCreate() {
         Visit& v = *visit_;
         if (focusFirstEmpty({v.name.get(), v.mobile.get(), v.otp.get()})) return;
@@ -195,28 +214,6 @@ private:
                                }
                                createShop(app, weakVisit, shop);
                            });
-    }
-
-    static void createShop(App& app, const std::weak_ptr<Visit>& weakVisit, const engine::Json& shop) {
-        app.api->createshop(app.api->withMember(shop), [&app, weakVisit, shop](const Reply& reply) {
-            if (!live(weakVisit)) return;
-            if (!hasCode(reply, "0000")) {
-                showServiceFailure(app, reply, "แจ้งเตือน", "OK");
-                return;
-            }
-            const auto records = replyRecords(reply);
-            const std::string shopId = records.empty() ? "" : json::text(records.front(), "shopId");
-            if (shopId.empty()) {
-                // Created, but without an identifier the editor has nothing to open.
-                showServiceFailure(app, std::nullopt, "แจ้งเตือน", "OK");
-                return;
-            }
-            goTo(app, "view.editshop", Move::ForwardSlow,
-                 {{"title", "รายละเอียดร้านค้าใหม่"},
-                  {"shopName", shop.at("shopname")},
-                  {"shopid", shopId},
-                  {"page", "createshop"}});
-        });
     }
 
     std::shared_ptr<Visit> visit_;

@@ -8,7 +8,7 @@
 
 namespace orvani {
 
-class ShopEditor;
+struct ShopEditor;
 
 // The chooser texts as loaded: each choice's name, or its placeholder faint.
 void showLoadedChoices(ShopEditor& editor);

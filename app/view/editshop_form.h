@@ -4,7 +4,7 @@
 
 namespace orvani {
 
-class ShopEditor;
+struct ShopEditor;
 
 void buildForm(ShopEditor& editor);
 

@@ -5,7 +5,7 @@
 
 namespace orvani {
 
-class ShopEditor;
+struct ShopEditor;
 
 // Starts the position reports of this visit; the scene stops them when the visit ends.
 void watchPosition(ShopEditor& editor);

@@ -18,7 +18,6 @@ constexpr double kLibraryDelayMs = 100;
 constexpr double kPreviewDelayMs = 500;
 constexpr double kUploadDelayMs = 1000;
 constexpr double kPictureSize = 100;
-constexpr double kPictureScale = 0.75;
 
 // The second alert after a refused upload (the service client has shown the first).
 struct Refusal {
@@ -150,7 +149,6 @@ void showPreview(const ShopPicture& run, unsigned choice) {
         return;
     }
     auto preview = engine::newGroup(*slot);
-    preview->xScale = preview->yScale = kPictureScale;
     picture->alpha = 0;
     preview->insert(picture);
     app.engine.tweens().to(picture, {.alpha = 1});

@@ -25,10 +25,10 @@ struct PictureFlow {
     std::function<void(const std::string& imagename)> uploaded;
 };
 
-// The shop picture. `slot` is the group at the top of the form that holds the circular picture:
-// once a picture is chosen its content is replaced by the chosen photo (centred on the slot's
-// origin, fitted to 100 × 100, masked round, fading in, at 75 % like the avatar it replaces, so
-// the slot itself stays unscaled), which reacts to a touch by starting this flow again. A
+// The shop picture. `slot` is the group at the top of the form that holds the circular picture
+// and carries its 75 % scale: once a picture is chosen its content is replaced by the chosen
+// photo (centred on the slot's origin, fitted to 100 × 100, masked round, fading in, so that it
+// shows at the avatar's size), which takes the touches on it and starts this flow again. A
 // picture chosen again overtakes an upload still on its way: only the later name reaches
 // `uploaded`.
 void pickShopPicture(App& app, const engine::Weak<engine::Group>& slot, PictureFlow flow);

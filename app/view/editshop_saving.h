@@ -6,7 +6,7 @@
 
 namespace orvani {
 
-class ShopEditor;
+struct ShopEditor;
 
 enum class SaveButton {
     Draft,   // "บักทึกไว้ก่อน": status 1

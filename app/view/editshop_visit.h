@@ -22,8 +22,7 @@ namespace orvani {
 
 class App;
 
-class ShopEditor : public std::enable_shared_from_this<ShopEditor> {
-public:
+struct ShopEditor : std::enable_shared_from_this<ShopEditor> {
     ShopEditor(App& app, std::shared_ptr<engine::Group> screen) : app(app), screen(std::move(screen)) {}
 
     App& app;

@@ -61,8 +61,8 @@ void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const 
                   {.pictureUrl = json::text(shop, "shopPictUrl"),
                    .pictureName = json::text(shop, "shopPict"),
                    .title = json::text(shop, "shopName"),
-                   .lines = {{{"จังหวัด " + json::text(shop, "provinceName"), rowGrey()}},
-                             {{"สถานะ", rowGrey()},
+                   .lines = {{{"จังหวัด " + json::text(shop, "provinceName"), kRowGrey}},
+                             {{"สถานะ", kRowGrey},
                               {json::text(shop, "statusName"), statusColor(json::number(json::field(shop, "shopStatus"))),
                                true}}}});
 }

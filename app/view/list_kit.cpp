@@ -15,23 +15,24 @@ constexpr double kTitleBoxHeight = 40;
 constexpr double kLineHeight = 20;
 constexpr double kRunGap = 4;
 
-size_t characterCount(const std::string& text) {
-    size_t count = 0;
-    for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    return count;
-}
-
-// The title's text cut, at a character, to the longest start that fits the box.
-void fitToTitleBox(engine::Text& title) {
-    if (title.contentSize().height <= kTitleBoxHeight) return;
-    const std::string whole = title.text();
+// The text cut, at a character, to the longest start that is at most `height` high.
+void cutToHeight(engine::Text& text, double height) {
+    if (text.contentSize().height <= height) return;
+    const std::string whole = text.text();
     size_t fits = 0, fails = characterCount(whole);
     while (fails - fits > 1) {
         const size_t middle = (fits + fails) / 2;
-        title.setText(cutToLength(whole, middle));
-        (title.contentSize().height <= kTitleBoxHeight ? fits : fails) = middle;
+        text.setText(cutToLength(whole, middle));
+        (text.contentSize().height <= height ? fits : fails) = middle;
     }
-    title.setText(cutToLength(whole, fits));
+    text.setText(cutToLength(whole, fits));
+}
+
+}  // namespace
+
+void cutToLines(engine::Text& text, int lines) {
+    const double lineHeight = engine::Text::make("ก", {text.style().font, text.style().size})->contentSize().height;
+    cutToHeight(text, lineHeight * lines);
 }
 
 std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,
@@ -41,8 +42,6 @@ std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string tex
     label->color = color;
     return label;
 }
-
-}  // namespace
 
 std::vector<engine::Json> replyRecords(const Reply& reply) {
     std::vector<engine::Json> records;
@@ -64,8 +63,6 @@ std::shared_ptr<engine::Text> showFaintMessage(App& app, engine::Group& group, c
     return text;
 }
 
-engine::Color rowGrey() { return engine::Color::rgb255(128, 128, 128); }
-
 void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec) {
     const double shown = spec.avatarSize * kAvatarScale;
     auto avatar = lib_util::createAvatar(app.engine, spec.pictureUrl, spec.pictureName, kMargin + shown / 2,
@@ -78,7 +75,7 @@ void drawAvatarRow(App& app, engine::Group& row, double width, double height, co
     const double top = (height - kTitleBoxHeight - kLineHeight * static_cast<double>(spec.lines.size())) / 2;
     auto title = newTopLeftText(row, spec.title, left, top, {engine::Font::systemBold(), 16, textWidth},
                                 engine::Color::black());
-    fitToTitleBox(*title);
+    cutToHeight(*title, kTitleBoxHeight);
 
     double lineTop = top + kTitleBoxHeight;
     for (const auto& line : spec.lines) {

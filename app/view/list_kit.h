@@ -44,9 +44,16 @@ struct AvatarRow {
 };
 
 // The grey of a row's lines.
-engine::Color rowGrey();
+inline constexpr engine::Color kRowGrey = engine::Color::rgb255(128, 128, 128);
 
 // Draws the row into the table view's row group, `width` × `height` points.
 void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec);
+
+// Cuts a wrapping text, at a character, to the longest start that takes at most `lines` lines.
+void cutToLines(engine::Text& text, int lines);
+
+// One line of text (or a box of `style.wrapWidth`) whose top-left corner is at (x, y).
+std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,
+                                             engine::TextStyle style, engine::Color color);
 
 }  // namespace orvani

@@ -1,6 +1,7 @@
 #include "shop_form.h"
 
 #include "app/json_read.h"
+#include "input_rules.h"
 
 #include <array>
 
@@ -62,13 +63,6 @@ ShopForm read(const Json& source, const char* Column::*name, const char* statusK
     form.shopLongitude = scalar(json::field(source, "shopLongitude"), "");
     form.shopStatus = scalar(json::field(source, statusKey), nullptr);
     return form;
-}
-
-size_t characterCount(const std::string& text) {
-    size_t count = 0;
-    // A byte that does not continue a UTF-8 sequence starts a character.
-    for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    return count;
 }
 
 constexpr size_t kIdNumberLength = 13;

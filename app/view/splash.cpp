@@ -111,7 +111,10 @@ void signInCompletion(App& app, const std::string& mobile, const std::string& pi
     my.chkusername = app.db.GET_DATA("username").value_or("");
 
     if (updateRequired(my.needUpd)) {
-        app.alert(app.dict("warning"), app.dict("need_update"), {app.dict("cancel"), app.dict("download_new_version")},
+        app.alert({.title = app.dict("warning"),
+                   .message = app.dict("need_update"),
+                   .buttons = {app.dict("cancel"), app.dict("download_new_version")},
+                   .cancelButton = 0},
                   [&app](int index) {
                       if (index != 1) return;
                       const auto& link =

@@ -12,51 +12,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build/default}"
 total="${2:-20000}"
-standin="$build/standin/orvani-standin"
 
-for tool in wrk curl jq openssl; do
-    command -v "$tool" > /dev/null || { echo "load.sh: $tool is missing (Debian package: $tool)" >&2; exit 2; }
-done
-[[ -x "$standin" ]] || { echo "load.sh: no $standin; build the orvani-standin target first" >&2; exit 2; }
-
-# The demo agent's PIN is a build setting; read it from the build's cache.
-pin="$(sed -n 's/^ORVANI_DEMO_PIN:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
-[[ -n "$pin" ]] || { echo "load.sh: ORVANI_DEMO_PIN not found in $build/CMakeCache.txt" >&2; exit 2; }
-
-work="$(mktemp -d)"
-# A key for this run only.
-key="$(openssl rand -hex 16)"
-pid=""
-cleanup() {
-    if [[ -n "$pid" ]] && kill -0 "$pid" 2> /dev/null; then
-        kill -TERM "$pid"
-        wait "$pid" || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-ORVANI_SERVICE_KEY="$key" "$standin" --port 0 --data "$work/data" --seed demo > "$work/stdout" 2> "$work/standin.log" &
-pid=$!
-port=""
-for _ in $(seq 300); do
-    port="$(sed -n 's|^orvani-standin listening on https://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$work/stdout")"
-    [[ -n "$port" ]] && break
-    kill -0 "$pid" 2> /dev/null || { cat "$work/standin.log" >&2; exit 1; }
-    sleep 0.1
-done
-[[ -n "$port" ]] || { echo "load.sh: the stand-in did not get ready" >&2; exit 1; }
-
-base="https://localhost:$port/apis/v1.0.3"
-post() {
-    curl -sS --cacert "$work/data/ca.pem" -H "Authorization: $key" \
-        -H "Content-Type: application/x-www-form-urlencoded" -d "$2" "$base/$1"
-}
-signin="$(post memberlogin "$(jq -cn --arg pin "$pin" '{username: "0812345678", password: $pin, app_version: "1.0.10", osmobile: "android", deviceid: "load"}')")"
-memid="$(jq -r '.returnInfo[-1].memId' <<< "$signin")"
-token="$(jq -r '.returnInfo[-1].memToken' <<< "$signin")"
-[[ "$token" != null && -n "$token" ]] || { echo "load.sh: sign-in refused: $(jq -r .returnMessage <<< "$signin")" >&2; exit 1; }
-session="$(jq -cn --arg m "$memid" --arg t "$token" '{memid: $m, token: $t}')"
+command -v wrk > /dev/null || { echo "load.sh: wrk is missing (Debian package: wrk)" >&2; exit 2; }
+source "$here/standin.sh"
+start_standin "$build"
+sign_in "$build"
 shopid="$(post myshoplist "$session" | jq -r '[.returnInfo[] | select(.shopStatus == 4)][0].shopId')"
 period="$(post commissionlist "$session" | jq -r '.returnInfo[-1].commissionDetail[0].period')"
 

@@ -100,7 +100,8 @@ void FakePlatform::schedule(double delayMs, std::function<void()> fn) {
 // Alerts
 
 void FakePlatform::showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) {
-    alerts_.push_back({std::move(alert.title), std::move(alert.message), std::move(alert.buttons), true, {}});
+    alerts_.push_back({std::move(alert.title), std::move(alert.message), std::move(alert.buttons), alert.cancelButton,
+                       alert.defaultButton, true, {}});
     alertChoices_.push_back(std::move(chosen));
 }
 

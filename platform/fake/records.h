@@ -43,6 +43,9 @@ struct RecordedAlert {
     std::string title;
     std::string message;
     std::vector<std::string> buttons;
+    // The buttons that Escape and Enter would choose, when the app named them.
+    std::optional<size_t> cancelButton;
+    std::optional<size_t> defaultButton;
     bool open = true;
     std::optional<int> chosen;  // the button index the test answered with
 };

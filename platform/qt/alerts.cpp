@@ -9,11 +9,26 @@
 
 namespace qtplatform {
 
+namespace {
+
+size_t indexOr(const std::optional<size_t>& index, size_t fallback, size_t count) {
+    return index && *index < count ? *index : fallback;
+}
+
+}  // namespace
+
 void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen) {
     if (alert.buttons.empty()) alert.buttons.push_back("OK");
+    for (const Open& same : open()) {
+        if (same.alert->title == alert.title && same.alert->message == alert.message) {
+            same.box->raise();
+            same.box->activateWindow();
+            return;
+        }
+    }
     auto* box = new QMessageBox(window_);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+    box->setWindowModality(Qt::WindowModal);
     box->setTextFormat(Qt::PlainText);
     box->setIcon(QMessageBox::NoIcon);
     box->setFont(QFont(systemFontFamily()));
@@ -34,6 +49,10 @@ void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen
     std::vector<QAbstractButton*> buttons;
     for (const std::string& label : alert.buttons)
         buttons.push_back(box->addButton(QString::fromStdString(label), QMessageBox::ActionRole));
+    const size_t count = buttons.size();
+    box->setEscapeButton(buttons[indexOr(alert.cancelButton, count - 1, count)]);
+    auto* byDefault = static_cast<QPushButton*>(buttons[indexOr(alert.defaultButton, 0, count)]);
+    box->setDefaultButton(byDefault);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [this, buttons, chosen](QAbstractButton* button) {
         const auto it = std::find(buttons.begin(), buttons.end(), button);
         if (it == buttons.end()) return;
@@ -47,6 +66,15 @@ void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen
     box->show();
     box->raise();
     box->activateWindow();
+    // Enter and Space act on the focused button; the default one has the focus at first.
+    byDefault->setFocus(Qt::OtherFocusReason);
+}
+
+bool Alerts::cancelNewest() {
+    const auto boxes = open();
+    if (boxes.empty()) return false;
+    if (QAbstractButton* cancel = boxes.back().box->escapeButton()) cancel->click();
+    return true;
 }
 
 std::vector<Alerts::Open> Alerts::open() {

@@ -1,8 +1,11 @@
 #include "canvas.h"
 
+#include "wheel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <QWheelEvent>
 
 namespace qtplatform {
 
@@ -39,10 +42,13 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
       engine_(driver.engine()),
       fields_(*this, driver),
       pictures_(pixelsPerPoint(platform.device(), driver.engine().content())),
+      keyboard_(new KeyboardPanel(*this, [this](const PanelKey& key) { pressKey(key); })),
       overlayLayer_(new OverlayLayer(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Taps on the canvas leave the keyboard focus where it is, as on a phone: the app moves it.
     setFocusPolicy(Qt::NoFocus);
+    // The pointer's place, for the keys that scroll the list under it.
+    setMouseTracking(true);
     clock_.start();
     connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
 }
@@ -50,9 +56,23 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
 
 void Canvas::afterFrame() {
-    fields_.sync(engine_.stage(), engine_.content(), letterbox());
-    overlayLayer_->raise();
+    layOutInputs();
     update();
+}
+
+void Canvas::layOutInputs() {
+    fields_.sync(engine_.stage(), engine_.content(), letterbox());
+    keyboard_->follow(fields_.keyboardInUse(), engine_.content(), letterbox());
+    overlayLayer_->raise();
+}
+
+void Canvas::pressKey(const PanelKey& key) {
+    switch (key.action) {
+        case PanelKey::Action::Type: fields_.sendKey(Qt::Key_unknown, key.text); break;
+        case PanelKey::Action::Backspace: fields_.sendKey(Qt::Key_Backspace, {}); break;
+        case PanelKey::Action::Return: fields_.sendKey(Qt::Key_Return, QStringLiteral("\r")); break;
+        case PanelKey::Action::Shift: break;
+    }
 }
 
 void Canvas::overlaysChanged() {
@@ -75,6 +95,7 @@ ScreenParts Canvas::parts() {
     parts.clock = fixedClock_.isEmpty() ? QTime::currentTime().toString("HH:mm") : fixedClock_;
     parts.spinnerTurn = static_cast<double>(clock_.elapsed() % 1000) / 1000;
     parts.fields = fields_.shownWidgets();
+    parts.keyboard = keyboard_->layout();
     parts.window = letterbox();
     for (const Alerts::Open& open : platform_.alerts().open()) parts.alerts.push_back(open.box);
     return parts;
@@ -99,7 +120,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 void Canvas::resizeEvent(QResizeEvent*) {
     overlayLayer_->setGeometry(rect());
-    if (!driver_.busy()) fields_.sync(engine_.stage(), engine_.content(), letterbox());
+    if (!driver_.busy()) layOutInputs();
 }
 
 std::optional<QString> Canvas::touchBlocked() {
@@ -124,12 +145,35 @@ void Canvas::sendTouch(engine::TouchPhase phase, QPointF at) {
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
+    pointer_ = letterbox().toContent(event->position());
     if (event->button() != Qt::LeftButton || touchBlocked()) return;
     sendTouch(engine::TouchPhase::Began, event->position());
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = letterbox().toContent(event->position());
     if (touchStart_) sendTouch(engine::TouchPhase::Moved, event->position());
+}
+
+void Canvas::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    pointer_ = letterbox().toContent(event->position());
+    if (touchBlocked()) return;
+    sendWheel(wheelPoints(event->angleDelta(), event->pixelDelta(), letterbox().scale()));
+}
+
+bool Canvas::scrollByKey(int qtKey) {
+    const auto points = keyScrollPoints(qtKey, engine_.content().height);
+    if (!points) return false;
+    if (!touchBlocked()) sendWheel(*points);
+    return true;
+}
+
+void Canvas::sendWheel(double dy) {
+    if (dy == 0) return;
+    const engine::Size content = engine_.content();
+    const engine::Point at = pointer_.value_or(engine::Point{content.width / 2, content.height / 2});
+    driver_.deliver([&engine = engine_, event = engine::WheelEvent{at.x, at.y, dy}] { engine.wheel(event); });
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,9 +1,17 @@
 // The canvas widget: paints the display tree letterboxed into itself, lays the native fields
-// over it, draws the status bar and activity indicator, and turns mouse presses into touches.
-// As on a phone, the app takes no touches while an alert or the activity indicator is up.
+// over it with the phone's keyboard below them while one is edited, draws the status bar and
+// activity indicator, turns mouse presses into touches and
+// the mouse wheel or a touchpad swipe into wheel events. As on a phone, the app takes no touches
+// while an alert or the activity indicator is up.
+//
+// The list that Page Up, Page Down, Home and End move is the scrolling widget under the place
+// where the mouse pointer was last seen over the screen (moved, clicked or wheeled; at first,
+// the middle of the screen). The keys reach it as wheel events: a page is three quarters of the
+// screen's height, Home and End scroll far enough for any list to stop at its edge.
 #pragma once
 
 #include "engine_driver.h"
+#include "keyboard_panel.h"
 #include "letterbox.h"
 #include "native_fields.h"
 #include "picture_cache.h"
@@ -24,6 +32,7 @@ public:
     Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent = nullptr);
 
     NativeFields& fields() { return fields_; }
+    KeyboardPanel& keyboard() { return *keyboard_; }
     Letterbox letterbox() const;
     // After every frame: the fields follow the tree, and the canvas repaints.
     void afterFrame();
@@ -34,6 +43,8 @@ public:
     void setAfterPaint(std::function<void()> afterPaint) { afterPaint_ = std::move(afterPaint); }
     // Whether a touch from the agent would reach the app now, and why not.
     std::optional<QString> touchBlocked();
+    // Page Up, Page Down, Home or End for the list under the pointer; false for any other key.
+    bool scrollByKey(int qtKey);
 
     // The screen at the device's pixel size, alerts included.
     QImage screenshot();
@@ -44,10 +55,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     ScreenParts parts();
+    void layOutInputs();
     void sendTouch(engine::TouchPhase phase, QPointF at);
+    void sendWheel(double dy);
+    void pressKey(const PanelKey& key);
 
     class OverlayLayer;
 
@@ -59,9 +74,11 @@ private:
     QElapsedTimer clock_;
     QTimer animation_;  // spinner frames and the status-bar clock
     QString fixedClock_;
-    // Above the native fields, as the phone's own overlays are.
+    // Above the native fields, as the phone's keyboard and its own overlays are.
+    KeyboardPanel* keyboard_;
     OverlayLayer* overlayLayer_;
     std::optional<engine::Point> touchStart_;
+    std::optional<engine::Point> pointer_;  // content points
     std::function<void()> afterPaint_;
 };
 

@@ -76,7 +76,10 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
     }
     if (box.width() <= 0 || box.height() <= 0) return;
 
-    const QTransform toDevice = p.transform();
+    // A high-density display (QT_SCALE_FACTOR=2) has more device pixels than the painter's
+    // transform says: the picture is made for those.
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QTransform toDevice = p.transform() * QTransform::fromScale(ratio, ratio);
     // Only moved and scaled, the right way up: the box lands on whole device pixels.
     const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     QRect pixels;
@@ -109,7 +112,7 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
     }
     // A plain copy: without smoothing, which has nothing to smooth here, Qt blends it in one
     // pass instead of sharing it out over its thread pool, for a tenth of the CPU time.
-    p.resetTransform();
+    p.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(pixels.topLeft(), drawn);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -4,9 +4,12 @@
 
 #include "engine/query.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -179,10 +182,41 @@ void NativeFields::userTyped(Entry& entry, const QString& text) {
     // Keys reach only an input that has the focus, but a window that is not active (offscreen)
     // hears of no focus: the first keystroke then begins the editing.
     beginEditing(entry);
-    entry.knownText = text.toStdString();
-    driver_.deliver([field = entry.field, typed = entry.knownText] {
-        if (auto f = field.lock()) f->setTextFromUser(typed);
+    const auto field = entry.field.lock();
+    const std::string typed = text.toStdString();
+    const std::string kept = engine::typeableText(field ? field->keyboard : engine::Keyboard::Default, typed);
+    // What the field's keyboard has no key for never shows, so the widget is put back at once;
+    // the engine's field keeps only the same text.
+    if (kept != typed) keepOnly(entry, kept);
+    if (kept == entry.knownText) return;
+    entry.knownText = kept;
+    driver_.deliver([field = entry.field, kept] {
+        if (auto f = field.lock()) f->setTextFromUser(kept);
     });
+}
+
+void NativeFields::keepOnly(Entry& entry, const std::string& kept) {
+    const auto field = entry.field.lock();
+    if (!field) return;
+    // The cursor stays after the same kept characters as before.
+    const auto keptLength = [&field](const QString& before) {
+        return static_cast<int>(QString::fromStdString(engine::typeableText(field->keyboard, before.toStdString())).size());
+    };
+    const QString text = QString::fromStdString(kept);
+    applying_ = true;
+    if (auto* edit = qobject_cast<QLineEdit*>(entry.widget.data())) {
+        const int cursor = keptLength(edit->text().left(edit->cursorPosition()));
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(entry.widget.data())) {
+        QTextCursor at = box->textCursor();
+        const int cursor = keptLength(box->toPlainText().left(at.position()));
+        box->setPlainText(text);
+        at = box->textCursor();
+        at.setPosition(cursor);
+        box->setTextCursor(at);
+    }
+    applying_ = false;
 }
 
 void NativeFields::beginEditing(Entry& entry) {
@@ -247,6 +281,47 @@ bool NativeFields::typeAsAgent(const engine::TextField& field, const std::string
     }
     endEditing(*entry, false);
     entry->widget->clearFocus();
+    return true;
+}
+
+bool NativeFields::focusAsAgent(const engine::TextField& field) {
+    Entry* entry = find(field);
+    if (!entry || !entry->widget) return false;
+    // Offscreen no focus moves between widgets: the field that had it ends its editing here.
+    for (const auto& other : entries_)
+        if (other.get() != entry && other->editing) endEditing(*other, false);
+    entry->widget->setFocus(Qt::OtherFocusReason);
+    beginEditing(*entry);
+    return true;
+}
+
+NativeFields::Entry* NativeFields::edited() const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        const Entry& entry = **it;
+        if (!entry.editing || !entry.widget || entry.widget->isHidden()) continue;
+        const auto field = entry.field.lock();
+        if (field && field->editable) return it->get();
+    }
+    return nullptr;
+}
+
+std::optional<engine::Keyboard> NativeFields::keyboardInUse() const {
+    const Entry* entry = edited();
+    if (!entry) return std::nullopt;
+    const auto field = entry->field.lock();
+    return field ? std::optional(field->keyboard) : std::nullopt;
+}
+
+bool NativeFields::sendKey(int qtKey, const QString& text) {
+    const Entry* entry = edited();
+    if (!entry) return false;
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(entry->widget.data(), &press);
+    // The press may have ended the editing (Return) and the widget may be gone with its field.
+    if (entry->widget) {
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(entry->widget.data(), &release);
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Native fields: a real Qt input (QLineEdit, or QPlainTextEdit for a text box) over the
 // canvas for every TextField in the display tree, placed at the field's scaled bounds and
 // synced after each frame. What the agent does comes back to the field as events through the
-// engine driver: typing → setTextFromUser, focus in → beginEditingFromUser, Return →
+// engine driver: typing → setTextFromUser (only what the field's keyboard has keys for: a
+// letter typed or pasted into a number field never shows), focus in → beginEditingFromUser, Return →
 // endEditingFromUser(true), focus out → endEditingFromUser(false). The events hold weak
 // handles: a field may be gone by the time they run.
 //
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,16 @@ public:
     // Types `text` into the field as the agent would: focus, replace the text through the
     // widget, end editing. False when the field has no widget yet.
     bool typeAsAgent(const engine::TextField& field, const std::string& text);
+    // Gives the field the keyboard focus as a tap on it would, and leaves it there. False when
+    // the field has no widget yet.
+    bool focusAsAgent(const engine::TextField& field);
     // The widgets on screen, bottom first.
     std::vector<QWidget*> shownWidgets() const;
+    // The keyboard type of the shown, editable field being edited: the keyboard a phone shows.
+    std::optional<engine::Keyboard> keyboardInUse() const;
+    // A key press and release (Qt key, and the text it types) at the field being edited, as the
+    // desktop's keyboard would send it. False when no field is being edited.
+    bool sendKey(int qtKey, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,10 +65,13 @@ private:
     void update(Entry& entry, const engine::TextField& field, engine::Size content, const Letterbox& letterbox);
     void setWidgetText(Entry& entry, const std::string& text);
     void userTyped(Entry& entry, const QString& text);
+    // Puts the widget's text back to what its keyboard lets in.
+    void keepOnly(Entry& entry, const std::string& kept);
     void beginEditing(Entry& entry);
     void endEditing(Entry& entry, bool submitted);
     Entry* find(const QObject* widget) const;
     Entry* find(const engine::TextField& field) const;
+    Entry* edited() const;
 
     QWidget& canvas_;
     EngineDriver& driver_;

@@ -22,9 +22,11 @@ QSize initialSize(const engine::DeviceInfo& device, bool offscreen) {
 }  // namespace
 
 PhoneWindow::PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscreen)
-    : driver_(driver), canvas_(new Canvas(driver, platform, this)) {
+    : driver_(driver), platform_(platform), canvas_(new Canvas(driver, platform, this)) {
     setWindowTitle(QStringLiteral("Orvani agent"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the screen leaves the keyboard focus where it is, as a tap on a phone does: only
+    // the app moves it. Keys that no field takes still come here.
+    setFocusPolicy(Qt::NoFocus);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
@@ -36,6 +38,7 @@ PhoneWindow::PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscr
 }
 
 void PhoneWindow::pressBack() {
+    if (platform_.alerts().cancelNewest()) return;
     driver_.deliver([&engine = driver_.engine()] {
         engine.key({"back", true});
         engine.key({"back", false});
@@ -43,10 +46,11 @@ void PhoneWindow::pressBack() {
 }
 
 void PhoneWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
-        pressBack();
+    if (event->key() == Qt::Key_Escape) {
+        if (!event->isAutoRepeat()) pressBack();
         return;
     }
+    if (canvas_->scrollByKey(event->key())) return;
     QWidget::keyPressEvent(event);
 }
 

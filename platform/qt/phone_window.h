@@ -1,6 +1,6 @@
 // The phone-shaped window: the canvas filling it, sized at first to the device's screen scaled
 // down to fit the desktop (e.g. 1080×1920 shown at 405×720), freely resizable. Escape is the
-// hardware back key. Offscreen, the window is the device's full size, so that the native
+// hardware back key; Page Up, Page Down, Home and End scroll the list under the pointer. Offscreen, the window is the device's full size, so that the native
 // fields need no scaling in screenshots.
 #pragma once
 
@@ -15,7 +15,8 @@ public:
     PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscreen);
 
     Canvas& canvas() { return *canvas_; }
-    // The hardware back key: a "down" event, then an "up" event.
+    // The hardware back key: with an alert open, that alert's cancel button, as a phone's back
+    // key dismisses a dialog; otherwise a "down" event, then an "up" event to the app.
     void pressBack();
 
 protected:
@@ -23,6 +24,7 @@ protected:
 
 private:
     EngineDriver& driver_;
+    QtPlatform& platform_;
     Canvas* canvas_;
 };
 

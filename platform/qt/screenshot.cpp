@@ -41,6 +41,12 @@ QImage renderScreen(const ScreenParts& parts, QSize pixels, PictureCache& pictur
         field->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
         p.restore();
     }
+    if (parts.keyboard) {
+        p.save();
+        p.setTransform(screen.transform());
+        paintKeyboard(p, *parts.keyboard);
+        p.restore();
+    }
     paintOverlays(p, parts, screen);
 
     if (!parts.alerts.empty()) p.fillRect(image.rect(), QColor(0, 0, 0, 90));

@@ -1,8 +1,10 @@
 // The screen as the phone would show it, at the device's full pixel size: the canvas, the
-// native fields (each widget rendered at its place, scaled from the window), the overlays and
-// the open alerts (each message box rendered centred over a dimmed screen, oldest first).
+// native fields (each widget rendered at its place, scaled from the window), the keyboard, the
+// overlays and the open alerts (each message box rendered centred over a dimmed screen, oldest
+// first).
 #pragma once
 
+#include "keyboard_panel.h"
 #include "letterbox.h"
 #include "map_tiles.h"
 #include "overlays.h"
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace qtplatform {
@@ -29,6 +32,8 @@ struct ScreenParts {
     // The widgets as they are laid out in the window, and that window's letterbox.
     std::vector<QWidget*> fields;
     Letterbox window;
+    // The phone's keyboard over the fields, while one is edited.
+    std::optional<KeyboardLayout> keyboard;
     std::vector<QMessageBox*> alerts;
 };
 

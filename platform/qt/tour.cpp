@@ -52,7 +52,12 @@ std::string checkTourLine(const TourLine& line) {
         if (args != 1 || !number(w[1]) || *number(w[1]) < 0) return "usage: wait MS";
         return {};
     }
-    if (command == "tap") return wants(1, "tap \"TEXT\"");
+    if (command == "tap") {
+        const char* usage = "usage: tap \"TEXT\" | tap icon NAME | tap field #N | tap field \"PLACEHOLDER\" | tap key \"LABEL\"";
+        if (args == 1) return {};
+        if (args != 2 || (w[1] != "icon" && w[1] != "field" && w[1] != "key")) return usage;
+        return {};
+    }
     if (command == "tapat") {
         if (args != 2 || !number(w[1]) || !number(w[2])) return "usage: tapat X Y";
         return {};
@@ -78,6 +83,7 @@ Tour::Tour(ParsedTour script, std::filesystem::path shots, EngineDriver& driver,
            PhoneWindow& window)
     : script_(std::move(script)),
       shots_(std::move(shots)),
+      sheet_(shots_),
       driver_(driver),
       platform_(platform),
       window_(window),
@@ -105,6 +111,8 @@ void Tour::start() {
 
 void Tour::next() {
     if (index_ >= script_.lines.size()) {
+        sheet_.finish("The tour ended after line " + std::to_string(script_.lines.empty() ? 0 : script_.lines.back().number) + ".");
+        say("contact sheet " + sheet_.path().string());
         say("done");
         QCoreApplication::exit(0);
         return;
@@ -115,7 +123,9 @@ void Tour::next() {
 }
 
 void Tour::fail(const std::string& why) {
-    say("line " + std::to_string(current_->number) + ": " + current_->text + ": " + why);
+    const std::string message = "line " + std::to_string(current_->number) + ": " + current_->text + ": " + why;
+    sheet_.finish("The tour failed at " + message);
+    say(message);
     ready_ = nullptr;
     act_ = nullptr;
     QCoreApplication::exit(1);
@@ -189,6 +199,49 @@ std::optional<std::string> Tour::shownField(const std::string& which,
     return std::nullopt;
 }
 
+void Tour::tapNamed(const std::string& kind, const std::string& name) {
+    if (kind == "icon") {
+        auto at = std::make_shared<engine::Point>();
+        when(
+            [this, name, at]() -> std::optional<std::string> {
+                if (auto why = canTouch()) return why;
+                const auto found = engine::findShownImages(engine_.stage(), name, engine_.content());
+                if (found.empty()) return "no picture \"" + name + "\" is shown";
+                const engine::Bounds b = found.front()->contentBounds();
+                *at = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+                return std::nullopt;
+            },
+            [this, at] { tap(*at); });
+    } else if (kind == "field") {
+        auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
+        when(
+            [this, name, field]() -> std::optional<std::string> {
+                if (auto why = canTouch()) return why;
+                return shownField(name, *field);
+            },
+            [this, field] {
+                window_.canvas().fields().focusAsAgent(**field);
+                afterEvents();
+            });
+    } else {
+        auto key = std::make_shared<PanelKey>();
+        when(
+            [this, label = QString::fromStdString(name), key]() -> std::optional<std::string> {
+                if (auto why = canTouch()) return why;
+                const auto layout = window_.canvas().keyboard().layout();
+                if (!layout) return "no keyboard is shown";
+                const PanelKey* found = layout->keyLabelled(label);
+                if (!found) return "the keyboard has no key \"" + label.toStdString() + "\"";
+                *key = *found;
+                return std::nullopt;
+            },
+            [this, key] {
+                window_.canvas().keyboard().press(*key);
+                afterEvents();
+            });
+    }
+}
+
 void Tour::run(const TourLine& line) {
     if (runDevice(line)) return;
     const auto& w = line.words;
@@ -197,6 +250,8 @@ void Tour::run(const TourLine& line) {
 
     if (command == "wait") {
         QTimer::singleShot(static_cast<int>(*number(w[1])), this, [this] { next(); });
+    } else if (command == "tap" && w.size() == 3) {
+        tapNamed(w[1], w[2]);
     } else if (command == "tap") {
         auto at = std::make_shared<engine::Point>();
         when(
@@ -214,7 +269,12 @@ void Tour::run(const TourLine& line) {
         when([this] { return canTouch(); }, [this, at] { tap(at); });
     } else if (command == "type") {
         auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
-        when([this, which = w[1], field] { return shownField(which, *field); },
+        when(
+            [this, which = w[1], field]() -> std::optional<std::string> {
+                // Nothing behind an open alert takes typing.
+                if (!platform_.alerts().open().empty()) return "an alert is open";
+                return shownField(which, *field);
+            },
             [this, field, text = w[2]] {
                 window_.canvas().fields().typeAsAgent(**field, text);
                 afterEvents();
@@ -289,6 +349,12 @@ void Tour::run(const TourLine& line) {
                  const std::filesystem::path file = shots_ / (name + ".png");
                  if (!window_.canvas().screenshot().save(QString::fromStdString(file.string()), "PNG")) {
                      fail("cannot write " + file.string());
+                     return;
+                 }
+                 const std::string problem = sheet_.add(
+                     {file.filename().string(), current_->number, current_->text, engine_.scenes().currentName()});
+                 if (!problem.empty()) {
+                     fail(problem);
                      return;
                  }
                  goOn();

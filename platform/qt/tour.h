@@ -2,16 +2,23 @@
 // writes screenshots. Commands (one per line; see tour_script.h for the syntax):
 //   wait MS                      let MS milliseconds of real time pass
 //   tap "TEXT"                   tap the topmost shown text equal to TEXT, at its centre
+//   tap icon NAME                tap the topmost shown picture of that file name (with or
+//                                without its extension), at its centre: icons, icon tabs, arrows
+//   tap field #N | "PLACEHOLDER" tap a shown field: it gets the keyboard focus and keeps it
+//   tap key "LABEL"              tap a key of the phone keyboard drawn while a field is edited
+//                                (a character, or space, delete, shift, return)
 //   tapat X Y                    tap at a content point
 //   type "PLACEHOLDER" "TEXT"    type into the shown field with that placeholder ...
-//   type #N "TEXT"               ... or into the N-th shown field in screen order (from 1)
+//   type #N "TEXT"               ... or into the N-th shown field in screen order (from 1);
+//                                the field's editing ends after it
 //   alert "LABEL"                press the button LABEL of the newest open alert
 //   expect scene NAME            NAME is on screen and no scene change is running
 //   expect text "TEXT"           TEXT is shown, on the canvas or as an open alert's title or message
 //   expect alert "TEXT"          an open alert's title or message contains TEXT
-//   back                         the hardware back key
+//   back                         the hardware back key (with an alert open: its cancel button)
 //   push "MESSAGE" [JSON]        a notification, with its additional data
-//   shot NAME                    the screen, at the device's pixel size, into SHOTS/NAME.png
+//   shot NAME                    the screen, at the device's pixel size, into SHOTS/NAME.png,
+//                                and onto the contact sheet SHOTS/index.html
 //   position LAT LON             the phone has a fix there from now on (reported at once to a
 //                                listening app, then every few seconds)
 //   position none                the phone reports no position at all
@@ -21,10 +28,12 @@
 //                                last OTP message in FILE, the stand-in's log; shown as its length
 // FILE: relative to the tour's folder; a leading $NAME is that environment variable's value.
 // Steps that need a condition wait for it up to 10 s of real time while the app runs on (the
-// service is real and its replies take time). Each step is printed as it starts; the first
+// service is real and its replies take time); taps and typing wait while an alert is open, as
+// nothing behind an alert takes them. Each step is printed as it starts; the first
 // step that fails prints why and ends the app with status 1; the end of the script, with 0.
 #pragma once
 
+#include "contact_sheet.h"
 #include "phone_window.h"
 #include "qt_platform.h"
 #include "tour_script.h"
@@ -69,9 +78,11 @@ private:
     // The commands for the phone's position, photo library and SMS (tour_device.cpp); false
     // for any other command.
     bool runDevice(const TourLine& line);
+    void tapNamed(const std::string& kind, const std::string& name);
 
     ParsedTour script_;
     std::filesystem::path shots_;
+    ContactSheet sheet_;
     std::filesystem::path folder_ = ".";
     EngineDriver& driver_;
     QtPlatform& platform_;

@@ -15,6 +15,14 @@ std::string trimmed(const std::string& line) {
     return line.substr(begin, end - begin);
 }
 
+// One UTF-8 character: a lead byte and only continuation bytes after it.
+bool isOneCharacter(const std::string& text) {
+    if (text.empty()) return false;
+    for (size_t i = 1; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 bool splitWords(const std::string& line, std::vector<std::string>& words) {
@@ -62,9 +70,12 @@ ParsedTour parseTour(const std::string& text) {
             tour.errorAt = std::move(parsed);
             return tour;
         }
-        // What is typed may be a PIN: messages show only how long it is.
+        // What is typed may be a PIN: messages show only how long it is, and no character key.
         if (parsed.words.size() == 3 && parsed.words[0] == "type")
             parsed.text = "type " + parsed.words[1] + " (" + std::to_string(parsed.words[2].size()) + " bytes)";
+        if (parsed.words.size() == 3 && parsed.words[0] == "tap" && parsed.words[1] == "key" &&
+            isOneCharacter(parsed.words[2]))
+            parsed.text = "tap key (a character)";
         tour.lines.push_back(std::move(parsed));
     }
     return tour;

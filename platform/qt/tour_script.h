@@ -10,7 +10,8 @@ namespace qtplatform {
 
 struct TourLine {
     int number = 0;     // 1-based line in the file
-    std::string text;   // the command as written, for messages (without what `type` types)
+    std::string text;   // the command as written, for messages (without what `type` types or a
+                        // character key that `tap key` presses)
     std::vector<std::string> words;
 };
 

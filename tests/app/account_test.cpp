@@ -1,8 +1,11 @@
 #include "app/app.h"
 #include "signed_in.h"
 
+using engine::Effect;
 using fake::ScriptedReply;
 using testkit::AppHarness;
+using testkit::SceneChange;
+using testkit::TabBarOf;
 
 namespace {
 
@@ -52,14 +55,15 @@ TEST_F(Settings, TheAvatarKeepsItsPlaceholderWithoutARing) {
 
 TEST_F(Settings, TheChangeRowStoresNothingAndSignOutForgetsThePinButNotTheNumber) {
     h.tapText("เปลี่ยนรหัสผ่าน");
+    EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.changepass", {{"scenes", "setting"}}, Effect::SlideLeft, 200}));
     h.advance(300);
     EXPECT_EQ(h.scene(), "view.changepass");
-    EXPECT_EQ(h.params()["scenes"], "setting");
     EXPECT_EQ(h.app().db.GET_DATA("user_type"), "username");
 
     h.app().scenes().gotoScene("view.home", {engine::Effect::None, 0, {{"scenes", "more"}}});
     h.advance(50);
     h.tapText("ออกจากระบบ");
+    EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {{"scenes", "setting"}}, Effect::CrossFade, 200}));
     EXPECT_EQ(h.app().db.GET_DATA("user_type"), "");
     EXPECT_EQ(h.app().db.GET_DATA("password"), "");
     EXPECT_EQ(h.app().db.GET_DATA("username"), "0812345678");
@@ -98,7 +102,15 @@ TEST_F(ChangePin, InputRulesAreCheckedInOrderBeforeAnythingIsSent) {
                           Case{"1234", "5678", "", "กรุณากรอกยืนยันรหหัสผ่านใหม่"},
                           Case{"1234", "5678", "5679", "ยืนยันรหัสผ่านไหม่ ไม่เหมือนกัน โปรดตรวจสอบอีกครั้ง"},
                           Case{"1234", "56", "56", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"},
-                          Case{"12", "5678", "5678", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"}}) {
+                          Case{"12", "5678", "5678", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"},
+                          // Two rules broken at once: the earlier one speaks.
+                          Case{"1234", "12", "123", "ยืนยันรหัสผ่านไหม่ ไม่เหมือนกัน โปรดตรวจสอบอีกครั้ง"},
+                          Case{"123", "5678", "5679", "ยืนยันรหัสผ่านไหม่ ไม่เหมือนกัน โปรดตรวจสอบอีกครั้ง"},
+                          Case{"12", "5678", "", "กรุณากรอกยืนยันรหหัสผ่านใหม่"},
+                          Case{"", "56", "78", "กรุณากรอกรหหัสผ่านเดิม"},
+                          // One digit short, in each field.
+                          Case{"123", "5678", "5678", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"},
+                          Case{"1234", "567", "567", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"}}) {
         for (auto& field : h.fields()) h.clear(*field);
         fill(c.current, c.next, c.confirmation);
         const size_t sent = h.platform().requests().size();
@@ -112,11 +124,45 @@ TEST_F(ChangePin, InputRulesAreCheckedInOrderBeforeAnythingIsSent) {
     }
 }
 
-TEST_F(ChangePin, FieldsTakeFourDigitsAtMost) {
-    auto field = h.fields().at(0);
-    h.type(*field, "123456");
-    EXPECT_EQ(field->text(), "1234");
-    EXPECT_TRUE(field->secure);
+TEST_F(ChangePin, EachFieldAtItsBoundaryLengths) {
+    // One digit under the length is refused; four and five (cut back to four) are sent.
+    struct Case { size_t field; const char* typed; const char* kept; bool sent; };
+    const char* const kPins[] = {"1234", "4321", "4321"};
+    for (const auto& c : {Case{0, "123", "123", false}, Case{0, "1234", "1234", true}, Case{0, "12345", "1234", true},
+                          Case{1, "432", "432", false}, Case{1, "4321", "4321", true}, Case{1, "43219", "4321", true},
+                          Case{2, "432", "432", false}, Case{2, "4321", "4321", true},
+                          Case{2, "43219", "4321", true}}) {
+        auto fields = h.fields();
+        ASSERT_EQ(fields.size(), 3u);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            h.clear(*fields[i]);
+            h.type(*fields[i], i == c.field ? c.typed : kPins[i]);
+        }
+        // The new PIN and its confirmation go together, or the mismatch rule would speak first.
+        if (c.field > 0) {
+            h.clear(*fields[3 - c.field]);
+            h.type(*fields[3 - c.field], c.typed);
+        }
+        EXPECT_EQ(fields[c.field]->text(), c.kept) << c.field << " " << c.typed;
+        EXPECT_TRUE(fields[c.field]->secure);
+        h.platform().reply("changepassword", ScriptedReply::json({{"returnCode", "2001"}, {"returnMessage", "x"}}));
+        const size_t sent = h.platform().requestsTo("changepassword").size();
+        change();
+        EXPECT_EQ(h.platform().requestsTo("changepassword").size(), sent + (c.sent ? 1 : 0)) << c.field << " " << c.typed;
+        if (!c.sent) EXPECT_EQ(h.platform().lastAlert()->message, "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก");
+        h.advance(10);
+    }
+}
+
+TEST_F(ChangePin, ThaiCharactersNeverCountAsDigits) {
+    // Two Thai characters are six bytes: they must neither get into a PIN field nor pass as four digits.
+    fill("1234", "12กข", "12กข");
+    EXPECT_EQ(h.fields().at(1)->text(), "12");
+    change();
+    const auto alert = h.platform().lastAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก");
+    EXPECT_FALSE(h.platform().lastRequestTo("changepassword"));
 }
 
 TEST_F(ChangePin, SuccessKeepsTheNewPinEmptiesTheFieldsAndTheNextLaunchUsesIt) {
@@ -145,6 +191,22 @@ TEST_F(ChangePin, SuccessKeepsTheNewPinEmptiesTheFieldsAndTheNextLaunchUsesIt) {
     EXPECT_EQ(again.platform().lastRequestTo("memberlogin")->json->at("password"), "4321");
 }
 
+TEST_F(ChangePin, ANewPinAcceptedAfterTheAgentHasLeftIsStillKeptForTheNextSignIn) {
+    h.platform().reply("changepassword", ScriptedReply::json(done(), 1000));
+    fill("1234", "4321", "4321");
+    change();
+    h.tapAt(30, 40);  // back, before the reply
+    h.advance(300);
+    ASSERT_EQ(h.scene(), "view.home");
+    EXPECT_EQ(h.app().db.GET_DATA("password"), "1234");
+    h.advance(1000);
+    EXPECT_EQ(h.app().db.GET_DATA("password"), "4321");
+    EXPECT_EQ(h.platform().keychain().at("password"), "4321");
+    EXPECT_FALSE(h.platform().activityIndicatorShown());
+    EXPECT_FALSE(h.shows("เปล่ยนรหัสผ่านใหม่สำเร็จ")) << "no toast over the screen that follows";
+    EXPECT_TRUE(h.platform().alerts().empty());
+}
+
 TEST_F(ChangePin, ARefusalKeepsTheFieldsAndTheStoredPin) {
     h.platform().reply("changepassword", ScriptedReply::json({{"returnCode", "2001"}, {"returnMessage", "รหัสผ่านเดิมไม่ถูกต้อง"}}));
     fill("9999", "4321", "4321");
@@ -160,10 +222,12 @@ TEST_F(ChangePin, ARefusalKeepsTheFieldsAndTheStoredPin) {
 
 TEST_F(ChangePin, TheBackControlReturnsToTheSettingsArea) {
     h.tapAt(30, 40);
+    EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.home", {{"scenes", "more"}, {"page", ""}}, Effect::SlideRight, 200}));
     h.advance(300);
     EXPECT_EQ(h.scene(), "view.home");
-    EXPECT_EQ(h.params(), (engine::Json{{"scenes", "more"}, {"page", ""}}));
     EXPECT_TRUE(h.shows("ออกจากระบบ"));
+    EXPECT_EQ(h.markedTab(TabBarOf::Bottom), 1);
+    EXPECT_EQ(h.markedTab(TabBarOf::Recommendation), -1) << "the recommendation area is not shown";
 }
 
 namespace {
@@ -174,6 +238,7 @@ struct LostPin : ::testing::Test {
         h.launch();
         h.advance(3300);
         h.tapText("ลืมรหัสผ่าน");
+        EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.lostpassword", {}, Effect::SlideLeft, 200}));
         h.advance(300);
         ASSERT_EQ(h.scene(), "view.lostpassword");
     }
@@ -197,6 +262,7 @@ TEST_F(LostPin, AnEmptyNumberIsRefusedAndAShortOneIsSentAsTyped) {
     h.advance(10);
     EXPECT_EQ(h.platform().lastAlert()->message, "ระบบได้ส่งรหัสผ่านใหม่ไปยัง 081 เรียบร้อยแล้ว");
     EXPECT_EQ(h.platform().lastAlert()->title, "แจ้งเตือน");
+    EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {}, Effect::SlideLeft, 200}));
     h.advance(300);
     EXPECT_EQ(h.scene(), "view.login") << "under the alert, without waiting for it";
 }
@@ -210,6 +276,23 @@ TEST_F(LostPin, ARefusalStaysWithTheNumberAndTheBackControlReturnsToSignIn) {
     EXPECT_EQ(mobile()->text(), "0800000000");
     EXPECT_EQ(h.scene(), "view.lostpassword");
     h.tapAt(30, 40);
+    EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {}, Effect::SlideRight, 200}));
     h.advance(300);
     EXPECT_EQ(h.scene(), "view.login");
+}
+
+TEST_F(LostPin, TheNumberAtItsBoundaryLengthsIsSentAsKept) {
+    struct Case { const char* typed; const char* sent; };
+    for (const auto& c : {Case{"081234567", "081234567"}, Case{"0812345678", "0812345678"},
+                          Case{"08123456789", "0812345678"}}) {
+        h.platform().reply("forgotpassword", ScriptedReply::json({{"returnCode", "1003"}, {"returnMessage", "x"}}));
+        h.clear(*mobile());
+        h.type(*mobile(), c.typed);
+        EXPECT_EQ(mobile()->text(), c.sent);
+        h.tapText("ขอรหัสผ่านใหม่");
+        const auto request = h.platform().lastRequestTo("forgotpassword");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->json->at("mobile"), c.sent) << c.typed;
+        h.advance(10);
+    }
 }

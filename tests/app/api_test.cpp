@@ -165,6 +165,8 @@ TEST(ApiCallbackContract, EveryOutcomeReachesTheCallbackExactlyOnce) {
         {"transport failure", ScriptedReply::failure("connection refused"), Json{{"Status", "fail"}}, true, false},
         {"body that is no JSON", ScriptedReply::text("<html>502 Bad Gateway</html>"), std::nullopt, false, false},
         {"empty body", ScriptedReply::text(""), std::nullopt, false, false},
+        {"JSON followed by a NUL byte and more",
+         ScriptedReply::text(std::string("{\"returnCode\":\"0000\"}\0<html>", 28)), std::nullopt, false, false},
         {"no body", ScriptedReply::noBody(), std::nullopt, false, false},
         {"reply holding error", ScriptedReply::json(refusal), refusal, false, false},
         {"ordinary reply", ScriptedReply::json(accepted), accepted, false, true},
@@ -210,7 +212,9 @@ TEST(ApiCallbackContract, AReplyDeeperThan64LevelsCountsAsNoJson) {
 
         ASSERT_EQ(replies.size(), 1u) << k.depth;
         EXPECT_EQ(replies.front().has_value(), k.decoded) << k.depth;
-        if (k.decoded) EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        if (k.decoded) {
+            EXPECT_EQ(replies.front(), Json::parse(nestedReply(k.depth))) << k.depth;
+        }
         EXPECT_EQ(c.platform.activityIndicatorShown(), k.decoded) << k.depth;
         EXPECT_TRUE(c.platform.alerts().empty()) << k.depth;
     }
@@ -239,25 +243,16 @@ TEST(ApiDebugLog, NoSecretReachesTheLog) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " is in the log:\n" << log;
 }
 
-TEST(ApiDebugLog, AReplyWithALongListIsLoggedWithItsFirstItemsAndReachesTheCallbackWhole) {
+TEST(ApiDebugLog, AReplyIsLoggedByItsCodeAndSizeNotItsRecords) {
     Client c;
-    Json shops = Json::array();
-    for (int i = 0; i < 5000; ++i) shops.push_back({{"shopId", i}, {"shopName", "ร้านที่ " + std::to_string(i)}, {"token", "tok-77"}});
-    const Json reply = {{"returnCode", "0000"}, {"returnInfo", shops}};
-    c.platform.reply("myshoplist", ScriptedReply::json(reply));
+    const std::string body = R"({"returnCode":"0000","returnInfo":[{"shopOwnerName":"มานี มีนา","shopTel":"0899990000"}]})";
+    c.platform.reply("shopdetail", ScriptedReply::text(body));
 
-    const auto replies = c.call("myshoplist", {{"memid", 77}});
+    c.call("shopdetail", c.api().withMember({{"shopid", "7"}}));
 
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies.front(), reply);
-    std::string line;
-    for (const std::string& logged : c.platform.logLines())
-        if (logged.rfind("reply myshoplist: ", 0) == 0) line = logged;
-    EXPECT_NE(line.find("\"ร้านที่ 19\""), std::string::npos) << line;
-    EXPECT_EQ(line.find("\"ร้านที่ 20\""), std::string::npos) << line;
-    EXPECT_NE(line.find("\"… 4980 more\""), std::string::npos) << line;
-    EXPECT_EQ(line.find("tok-77"), std::string::npos) << "masked as ever";
-    EXPECT_LT(line.size(), 4000u);
+    EXPECT_TRUE(c.platform.logged("reply shopdetail: 0000, " + std::to_string(body.size()) + " bytes"));
+    for (const char* detail : {"มานี มีนา", "0899990000"})
+        EXPECT_EQ(c.platform.logText().find(detail), std::string::npos) << detail;
 }
 
 TEST(ApiDebugLog, MaskedHidesSecretsAtAnyDepth) {

@@ -81,17 +81,18 @@ TEST_F(Registration, StartsWithEmptyFieldsTheReferenceDashAndTheOtpButton) {
 }
 
 TEST_F(Registration, FieldsCutTheirTextBackToTheirLimitInCharacters) {
-    // One under, at and one over each limit; Thai digits are three bytes each and count as one.
+    // One under, at and one over each limit. Thai digits are not on the number keyboard: they
+    // never get in, and what does is cut back to the limit.
     struct Case { const char* placeholder; std::string typed; std::string kept; };
     const std::string longName = "ร้านกาแฟสดบ้านสวนริมน้ำเจ้าพระยาสาขาที่หนึ่งร้อยยี่สิบสาม";
     for (const auto& c : {Case{"กรอกเบอร์มือถือ 10 หลัก", "081234567", "081234567"},
                           Case{"กรอกเบอร์มือถือ 10 หลัก", "0812345678", "0812345678"},
                           Case{"กรอกเบอร์มือถือ 10 หลัก", "08123456789", "0812345678"},
-                          Case{"กรอกเบอร์มือถือ 10 หลัก", "๐๘๑๒๓๔๕๖๗๘๙", "๐๘๑๒๓๔๕๖๗๘"},
+                          Case{"กรอกเบอร์มือถือ 10 หลัก", "08๑๒3456789012", "0834567890"},
                           Case{"รหัส OTP", "12345", "12345"},
                           Case{"รหัส OTP", "123456", "123456"},
                           Case{"รหัส OTP", "1234567", "123456"},
-                          Case{"รหัส OTP", "๑๒๓๔๕๖๗", "๑๒๓๔๕๖"},
+                          Case{"รหัส OTP", "๑๒๓๔๕๖๗", ""},
                           Case{"กรอกชื่อร้านค้า", longName, longName}}) {
         auto field = h.field(c.placeholder);
         ASSERT_TRUE(field);
@@ -243,6 +244,7 @@ TEST_F(Registration, ACreatedShopOpensTheEditorFromTheRightWithItsNameAndIdentif
     receiveOtp("AB12", "tx-1");
     h.platform().reply("verifyotp", ScriptedReply::json(accepted(), 100));
     h.platform().reply("createshop", ScriptedReply::json(shopCreated(5021), 100));
+    h.platform().reply("shopdetail", ScriptedReply::json(accepted()));  // the editor loads the new shop
     h.type(*otp(), "482913");
     create();
     EXPECT_TRUE(h.platform().activityIndicatorShown());
@@ -401,5 +403,6 @@ TEST_F(Registration, TypedTextNeverReachesTheLog) {
     h.type(*otp(), "482913");
     create();
     h.advance(1);
-    EXPECT_EQ(h.platform().logText().find("482913"), std::string::npos);
+    for (const char* typed : {"482913", "ร้านดี", "0812345678"})
+        EXPECT_EQ(h.platform().logText().find(typed), std::string::npos) << typed;
 }

@@ -45,10 +45,13 @@ struct Pictures : ::testing::Test {
 
     void SetUp() override {
         h.launch();
+        // Past the splash and its move to the sign-in screen: touches are ignored during a move.
+        h.advance(3500);
         screen = engine::newGroup(h.engine().stage());
         slot = engine::newGroup(*screen);
         slot->x = h.app().myapp.centerX;
         slot->y = 120;
+        slot->xScale = slot->yScale = 0.75;
         engine::newImage(*slot, h.platform().pathFor("assets/avatar-sample.jpg", engine::Folder::Package), 100, 100);
     }
 
@@ -112,11 +115,10 @@ TEST_F(Pictures, TheShopPictureIsPreviewedAfterHalfASecondAndUploadedASecondLate
     EXPECT_EQ(slot->numChildren(), 0u);
     h.advance(1);
     ASSERT_TRUE(preview());
-    EXPECT_EQ(preview()->xScale, 0.75);
-    EXPECT_EQ(preview()->yScale, 0.75);
     EXPECT_EQ(previewPicture().file(), cached(kScratch));
     EXPECT_EQ(previewPicture().width, 100);
     EXPECT_EQ(previewPicture().height, 125) << "fitted: the shorter side fills the circle";
+    EXPECT_EQ(previewPicture().contentBounds().width(), 75) << "at the avatar's 75 %";
     EXPECT_TRUE(previewPicture().mask);
     EXPECT_LT(previewPicture().alpha, 0.1);
     h.advance(engine::kDefaultTweenMs + 20);

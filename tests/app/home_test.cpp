@@ -2,7 +2,10 @@
 #include "app/class/ui.h"
 #include "signed_in.h"
 
+using engine::Effect;
 using testkit::AppHarness;
+using testkit::SceneChange;
+using testkit::TabBarOf;
 
 namespace {
 
@@ -26,18 +29,27 @@ TEST_F(HomeScreen, SignInEntersTheRecommendationAreaOnItsFirstTab) {
     EXPECT_TRUE(inviteArea());
     EXPECT_TRUE(firstTabContent());
     EXPECT_FALSE(settingsArea());
+    EXPECT_EQ(h.markedTab(TabBarOf::Bottom), 0);
+    EXPECT_EQ(h.markedTab(TabBarOf::Recommendation), 0);
 }
 
 TEST_F(HomeScreen, ParametersChooseTheAreaAndTab) {
-    struct Case { engine::Json params; bool settings; bool firstTab; };
-    for (const auto& c : {Case{{{"scenes", "more"}, {"page", "commissionlist"}}, true, false},
-                          Case{{{"scenes", "invite"}, {"page", "invitelist"}}, false, false},
-                          Case{{{"scenes", "elsewhere"}, {"page", "nothing"}}, false, true},
-                          Case{engine::Json::object(), false, true}}) {
+    // The ways back into home name the area and tab: the PIN change, the shop editor, the income
+    // screens; anything else counts as the first tab.
+    struct Case { engine::Json params; bool settings; bool firstTab; int bottomTab; int topTab; };
+    for (const auto& c : {Case{{{"scenes", "more"}, {"page", ""}}, true, false, 1, -1},
+                          Case{{{"scenes", "more"}, {"page", "commissionlist"}}, true, false, 1, -1},
+                          Case{{{"scenes", "invite"}, {"page", "invitelist"}}, false, false, 0, 1},
+                          Case{{{"scenes", "invite"}, {"page", "commissionlist"}}, false, false, 0, 2},
+                          Case{{{"scenes", "invite"}, {"page", "invitehome"}}, false, true, 0, 0},
+                          Case{{{"scenes", "elsewhere"}, {"page", "nothing"}}, false, true, 0, 0},
+                          Case{engine::Json::object(), false, true, 0, 0}}) {
         enter(c.params);
         EXPECT_EQ(settingsArea(), c.settings) << c.params.dump();
         EXPECT_EQ(inviteArea(), !c.settings) << c.params.dump();
         EXPECT_EQ(firstTabContent(), c.firstTab) << c.params.dump();
+        EXPECT_EQ(h.markedTab(TabBarOf::Bottom), c.bottomTab) << c.params.dump();
+        EXPECT_EQ(h.markedTab(TabBarOf::Recommendation), c.topTab) << c.params.dump();
     }
 }
 
@@ -50,9 +62,12 @@ TEST_F(HomeScreen, TheRecommendationAreaComesBackOnTheTabItWasEnteredWith) {
     const double bottom = h.app().myapp.height - 20;
     h.tapAt(h.app().myapp.width * 0.75, bottom);
     EXPECT_TRUE(settingsArea());
+    EXPECT_EQ(h.markedTab(TabBarOf::Bottom), 1);
     h.tapAt(h.app().myapp.width * 0.25, bottom);
     EXPECT_TRUE(inviteArea());
     EXPECT_FALSE(firstTabContent()) << "the tab of the parameters, not the one chosen last";
+    EXPECT_EQ(h.markedTab(TabBarOf::Bottom), 0);
+    EXPECT_EQ(h.markedTab(TabBarOf::Recommendation), 1);
 }
 
 TEST_F(HomeScreen, ATabHoldsOneCopyOfItsContent) {
@@ -69,18 +84,20 @@ TEST_F(HomeScreen, TheRecommendButtonOpensRegistrationFromBelowAtItsFixedHeight)
     EXPECT_NEAR((b.yMin + b.yMax) / 2, h.app().myapp.height * 0.76, 1e-6);
 
     h.tap(*label);
-    EXPECT_EQ(h.scene(), "view.createshop");
-    EXPECT_TRUE(h.params().empty());
+    EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.createshop", {}, Effect::SlideUp, 400}));
     h.advance(200);
     auto title = h.shownText("แนะนำร้านค้าใหม่");
     ASSERT_TRUE(title);
     EXPECT_GT(title->contentBounds().yMin, 46.2) << "halfway up from below after 200 of 400 ms";
     h.advance(250);
     h.tapAt(30, 40);  // the back control
+    EXPECT_EQ(h.lastSceneChange(),
+              (SceneChange{"view.home", {{"scenes", "invite"}, {"page", "invitehome"}}, Effect::SlideDown, 400}));
     h.advance(450);
     EXPECT_EQ(h.scene(), "view.home");
-    EXPECT_EQ(h.params(), (engine::Json{{"scenes", "invite"}, {"page", "invitehome"}}));
     EXPECT_TRUE(firstTabContent());
+    EXPECT_EQ(h.markedTab(TabBarOf::Bottom), 0);
+    EXPECT_EQ(h.markedTab(TabBarOf::Recommendation), 0);
 }
 
 TEST(NavigationBar, GeometryFollowsTheStatusBar) {

@@ -2,6 +2,8 @@
 #include "signed_in.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 using engine::Color;
 using engine::Effect;
@@ -83,6 +85,9 @@ TEST_F(MyShops, CountsTheShopsAndListsThemInTheOrderOfTheReply) {
 }
 
 TEST_F(MyShops, ARowShowsTheAvatarTheBoldNameAndTheGreyLines) {
+    std::ifstream picture(fake::checkoutFolder() / "assets" / "logo.png", std::ios::binary);
+    h.platform().serveDownload("https://pictures.test/shop.jpg",
+                               std::string(std::istreambuf_iterator<char>(picture), {}), 500);
     open(ScriptedReply::json(threeShops()));
     h.advance(1);
     auto name = h.shownText("ร้านกาแฟบ้านสวน");
@@ -115,6 +120,9 @@ TEST_F(MyShops, ARowShowsTheAvatarTheBoldNameAndTheGreyLines) {
     EXPECT_LT(avatar.xMax, name->contentBounds().xMin);
     const double rowMiddle = name->contentBounds().yMin - 10 + 50;
     EXPECT_NEAR((avatar.yMin + avatar.yMax) / 2, rowMiddle, 1e-9);
+    EXPECT_TRUE(h.shownImages("shop.jpg").empty());
+    h.advance(1000);
+    EXPECT_EQ(h.shownImages("shop.jpg").size(), 3u) << "the shop's picture once it is downloaded";
 }
 
 TEST_F(MyShops, TheStatusColourFollowsTheStatusCode) {

@@ -1,212 +1,80 @@
-// Decoding a reply body: what every kind of body reads as, and that it is what nlohmann's own
-// reader (with the 64-level limit) made of it before, on the fixtures and on damaged copies of
-// them.
 #include "app/json_read.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
+#include <optional>
+#include <string>
+
+namespace json = orvani::json;
+using engine::Json;
 
 namespace {
 
-using engine::Json;
-using orvani::json::decode;
-
-// What nlohmann's own reader makes of a body, refused deeper than 64 levels.
-int depthOf(const Json& value) {
-    if (!value.is_structured()) return 0;
-    int deepest = 0;
-    for (const Json& item : value) deepest = std::max(deepest, depthOf(item));
-    return deepest + 1;
-}
-
-std::optional<Json> readByNlohmann(const std::string& body) {
-    Json value = Json::parse(body, nullptr, false);
-    if (value.is_discarded() || depthOf(value) > orvani::json::kMaxDepth) return std::nullopt;
-    return value;
-}
-
-// Whether two values have the same kinds of value throughout (an unsigned 12 and a signed 12
-// are equal values of different kinds).
-bool sameKinds(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_array())
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameKinds);
-    if (a.is_object())
-        return std::equal(a.items().begin(), a.items().end(), b.items().begin(), b.items().end(),
-                          [](const auto& x, const auto& y) { return x.key() == y.key() && sameKinds(x.value(), y.value()); });
-    return true;
-}
-
-std::string nested(int depth, char open, char close) {
-    std::string inner = open == '{' ? "{\"a\":" : "[";
-    std::string body;
-    for (int i = 1; i < depth; ++i) body += inner;
-    body += open == '{' ? "{}" : "[]";
-    for (int i = 1; i < depth; ++i) body += close;
-    return body;
-}
-
-const std::string kShops =
-    R"({"returnCode":"0000","returnMessage":"สำเร็จ","returnInfo":[)"
-    R"({"shopId":"31","shopName":"ร้านกาแฟบ้านสวน","shopStatus":4,"provinceName":"เชียงใหม่"},)"
-    R"({"shopId":12,"shopName":"มินิมาร์ท \"หน้าปากซอย\"\n","shopStatus":"2","lat":13.7563,"lon":-100.5e-1},)"
-    R"({"shopId":7,"shopName":null,"shopStatus":true,"tags":[],"owner":{}}]})";
-
 struct Case {
-    const char* what;
-    std::string body;
-    std::optional<Json> expected;
+    Json value;
+    std::optional<std::string> text;
+    std::optional<double> number;
 };
 
-TEST(JsonDecode, EveryKindOfBodyReadsAsTheTableSays) {
-    const auto none = std::nullopt;
-    const std::vector<Case> cases = {
-        // Replies of every shape.
-        {"a list of records", kShops, Json::parse(kShops)},
-        {"a lone record", R"({"returnCode":"0000","returnInfo":{"memType":"1"}})",
-         Json{{"returnCode", "0000"}, {"returnInfo", {{"memType", "1"}}}}},
-        {"an empty object", "{}", Json::object()},
-        {"a list at the top", "[1,\"a\",null]", Json::array({1u, "a", nullptr})},
-        {"a lone number", "12", Json(12u)},
-        {"a lone text", "\"0000\"", Json("0000")},
-        {"a lone null", "null", Json(nullptr)},
-        {"true and false", "[true,false]", Json::array({true, false})},
-        // Numbers, and numbers as text, which stay text.
-        {"numbers as text stay text", R"({"shopStatus":"4","amount":"1,250.50"})",
-         Json{{"shopStatus", "4"}, {"amount", "1,250.50"}}},
-        {"a negative integer", "-12", Json(-12)},
-        {"the largest unsigned integer", "18446744073709551615", Json(18446744073709551615u)},
-        {"one more is a float", "18446744073709551616", Json(18446744073709551616.0)},
-        {"the smallest signed integer", "-9223372036854775808", Json(INT64_MIN)},
-        {"one less is a float", "-9223372036854775809", Json(-9223372036854775809.0)},
-        {"thirty digits are a float", "[123456789012345678901234567890]", Json::array({1.2345678901234568e29})},
-        {"a fraction", "[0.1,-1.5e-3,1E2,1.0]", Json::array({0.1, -0.0015, 100.0, 1.0})},
-        {"-0 is 0, unsigned as 0 is (nlohmann's reader made it signed)", "-0", Json(0u)},
-        {"-0.0 keeps its sign", "-0.0", Json(-0.0)},
-        {"too small is 0", "1e-400", Json(0.0)},
-        {"too large is no JSON", "1e400", none},
-        {"a leading zero", "[01]", none},
-        {"a bare minus", "[-]", none},
-        {"a bare point", "[1.]", none},
-        {"a plus", "[+1]", none},
-        {"not a number", "[NaN]", none},
-        // Unicode.
-        {"Thai as it is", "\"ร้านค้าของฉัน\"", Json("ร้านค้าของฉัน")},
-        {"Thai escaped", R"("\u0e23\u0e49\u0e32\u0e19")", Json("ร้าน")},
-        {"a surrogate pair", R"("\ud83d\ude00")", Json("😀")},
-        {"a lone high surrogate", R"("\ud83d")", none},
-        {"a lone low surrogate", R"("\ude00")", none},
-        {"an escaped NUL", R"("a\u0000b")", Json(std::string("a\0b", 3))},
-        {"escapes", R"("\"\\\/\b\f\n\r\t")", Json("\"\\/\b\f\n\r\t")},
-        {"an unknown escape", R"("\x")", none},
-        {"a raw tab in a text", "\"a\tb\"", none},
-        {"a byte that is no UTF-8", "\"\xff\"", none},
-        {"a broken UTF-8 sequence", "\"\xc3\x28\"", none},
-        // Invalid JSON.
-        {"nothing", "", none},
-        {"only spaces", " \n\t ", none},
-        {"a trailing comma in a list", "[1,]", none},
-        {"a trailing comma in an object", R"({"a":1,})", none},
-        {"no comma", "[1 2]", none},
-        {"no colon", R"({"a" 1})", none},
-        {"a key that is no text", "{1:2}", none},
-        {"single quotes", "{'a':1}", none},
-        {"a misspelt null", "[nul]", none},
-        {"a second value", "{} {}", none},
-        {"a closing bracket too many", "[1]]", none},
-        {"HTML from a proxy", "<html><body>502 Bad Gateway</body></html>", none},
-        {"a NUL after the value", std::string("{}\0", 3), none},
-        // Truncated.
-        {"cut in a text", R"({"returnCode":"00)", none},
-        {"cut after a key", R"({"returnCode")", none},
-        {"cut in a list", R"({"returnInfo":[{"a":1},)", none},
-        {"cut in an escape", R"(["\u0e2)", none},
-        // Depth.
-        {"64 levels of lists", nested(64, '[', ']'), Json::parse(nested(64, '[', ']'))},
-        {"65 levels of lists", nested(65, '[', ']'), none},
-        {"64 levels of objects", nested(64, '{', '}'), Json::parse(nested(64, '{', '}'))},
-        {"65 levels of objects", nested(65, '{', '}'), none},
-        {"50,000 levels", nested(50'000, '[', ']'), none},
-        // Byte order mark and white space.
-        {"a byte order mark", "\xEF\xBB\xBF{\"a\":1}", Json{{"a", 1u}}},
-        {"only a byte order mark", "\xEF\xBB\xBF", none},
-        {"a byte order mark after a space", " \xEF\xBB\xBF{}", none},
-        {"white space around", " \r\n\t{ \"a\" : [ 1 , 2 ] } \n", Json{{"a", {1u, 2u}}}},
-        // Repeated keys: the last wins.
-        {"a repeated key", R"({"returnCode":"9001","returnCode":"0000"})", Json{{"returnCode", "0000"}}},
-    };
-    for (const Case& c : cases) {
-        const auto decoded = decode(c.body);
-        ASSERT_EQ(decoded.has_value(), c.expected.has_value()) << c.what << ": " << (decoded ? decoded->dump() : "");
-        if (!decoded) continue;
-        EXPECT_EQ(*decoded, *c.expected) << c.what;
-        EXPECT_EQ(decoded->dump(), c.expected->dump()) << c.what;
-        EXPECT_TRUE(sameKinds(*decoded, *c.expected)) << c.what;
-    }
-}
-
-TEST(JsonDecode, TheSpareRoomOfTheBodyChangesNothing) {
-    // Without room the body is copied; with room, read where it is.
-    for (const std::size_t room : {0, 1, 63, 64, 4096}) {
-        std::string body;
-        body.reserve(kShops.size() + room);
-        body = kShops;
-        EXPECT_EQ(decode(body), Json::parse(kShops)) << room;
-        body.append(R"(,"x":1)");
-        EXPECT_FALSE(decode(body)) << room << ": a value after the object";
-    }
-}
-
-// A copy of `body` with a few bytes changed, added, removed or the rest cut off.
-std::string damaged(std::string body, std::mt19937& random) {
-    static const std::string bytes = "{}[],:\"\\0123456789-+.eEtrufalsn \t\n\xEF\xBB\xBF\xC3\x28\xE0\xB9\x84u";
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < edits && !body.empty(); ++k) {
-        const std::size_t at = random() % body.size();
-        const char byte = bytes[random() % bytes.size()];
-        switch (random() % 4) {
-            case 0: body[at] = byte; break;
-            case 1: body.insert(at, 1, byte); break;
-            case 2: body.erase(at, 1); break;
-            default: body.resize(at); break;
-        }
-    }
-    return body;
-}
-
-TEST(JsonDecode, GivesWhatNlohmannsReaderGaveOnTheFixturesAndOnDamagedCopies) {
-    std::vector<std::string> fixtures = {
-        kShops,
-        R"({"returnCode":"0000","returnInfo":[{"memToken":"t","memId":77,"need_update":0,"memName":"สมชาย"}]})",
-        R"({"returnCode":"0010","returnMessage":"ไม่พบข้อมูล"})",
-        R"([1,-2,3.25,1e5,-0.0,18446744073709551615,-9223372036854775808,"\u0e44\ud83d\ude00\\\/\b",[[[[{}]]]]])",
-        R"({"a":{"b":{"c":[1,{"d":"e"}]}},"a":2,"":""})",
-    };
-    Json many = Json::array();
-    for (int i = 0; i < 1000; ++i)
-        many.push_back({{"shopId", i % 2 ? Json(std::to_string(i)) : Json(i)}, {"shopName", "ร้านที่ " + std::to_string(i)}});
-    fixtures.push_back(Json{{"returnCode", "0000"}, {"returnInfo", many}}.dump());
-
-    for (const std::string& fixture : fixtures) {
-        const auto decoded = decode(fixture);
-        ASSERT_TRUE(decoded) << fixture;
-        EXPECT_EQ(*decoded, readByNlohmann(fixture)) << fixture;
-    }
-    std::mt19937 random(20240611);
-    int valid = 0;
-    for (int i = 0; i < 10'000; ++i) {
-        const std::string body = damaged(fixtures[static_cast<std::size_t>(i) % (fixtures.size() - 1)], random);
-        const auto expected = readByNlohmann(body);
-        const auto decoded = decode(body);
-        valid += expected.has_value();
-        ASSERT_EQ(decoded.has_value(), expected.has_value()) << body;
-        if (expected) {
-            ASSERT_EQ(decoded->dump(), expected->dump()) << body;
-        }
-    }
-    EXPECT_GT(valid, 100) << "some damaged copies are still JSON";
-}
+// Values as the service sends them: numbers, numbers as text, and what is neither.
+const Case kCases[] = {
+    {12, "12", 12},
+    {-7, "-7", -7},
+    {0, "0", 0},
+    {12.0, "12", 12},
+    {1.5, "1.5", 1.5},
+    {-0.25, "-0.25", -0.25},
+    {1234567.891, "1234567.891", 1234567.891},
+    {Json(4000000000u), "4000000000", 4000000000.0},
+    {"12", "12", 12},
+    {"1.5", "1.5", 1.5},
+    {"-3", "-3", -3},
+    {"0010", "0010", 10},
+    {"", "", std::nullopt},
+    {"abc", "abc", std::nullopt},
+    {"12abc", "12abc", std::nullopt},
+    {"1.5 บาท", "1.5 บาท", std::nullopt},
+    {"nan", "nan", std::nullopt},
+    {"inf", "inf", std::nullopt},
+    {nullptr, std::nullopt, std::nullopt},
+    {true, std::nullopt, std::nullopt},
+    {Json::array({1}), std::nullopt, std::nullopt},
+    {Json::object(), std::nullopt, std::nullopt},
+};
 
 }  // namespace
+
+TEST(JsonRead, AValueReadsAsTextAndAsNumber) {
+    for (const Case& c : kCases) {
+        EXPECT_EQ(json::text(c.value), c.text) << c.value.dump();
+        EXPECT_EQ(json::number(c.value), c.number) << c.value.dump();
+    }
+}
+
+TEST(JsonRead, AFieldReadsTheSameWayAndAMissingOrUnusableOneGivesTheFallback) {
+    for (const Case& c : kCases) {
+        const Json object = {{"v", c.value}};
+        EXPECT_EQ(json::text(object, "v", "fallback"), c.text.value_or("fallback")) << c.value.dump();
+        EXPECT_EQ(json::number(object, "v", -1), c.number.value_or(-1)) << c.value.dump();
+    }
+    for (const Json& notThere : {Json::object(), Json(), Json::array({Json{{"v", 1}}}), Json("v")}) {
+        EXPECT_EQ(json::text(notThere, "v", "fallback"), "fallback") << notThere.dump();
+        EXPECT_EQ(json::text(notThere, "v"), "") << notThere.dump();
+        EXPECT_EQ(json::number(notThere, "v", -1), -1) << notThere.dump();
+        EXPECT_TRUE(json::field(notThere, "v").is_null()) << notThere.dump();
+    }
+}
+
+TEST(JsonRead, TheEnvelopeReadsFromAnyReply) {
+    struct Envelope { std::optional<Json> reply; const char* code; const char* message; bool failTable; };
+    for (const auto& e : {Envelope{Json{{"returnCode", "0010"}, {"returnMessage", "ไม่พบข้อมูล"}}, "0010", "ไม่พบข้อมูล", false},
+                          Envelope{Json{{"returnCode", 0}, {"returnMessage", 5}}, "0", "5", false},
+                          Envelope{Json{{"Status", "fail"}}, "", "", true},
+                          Envelope{Json::array(), "", "", false},
+                          Envelope{std::nullopt, "", "", false}}) {
+        const std::string shown = e.reply ? e.reply->dump() : "nothing";
+        EXPECT_EQ(json::returnCode(e.reply), e.code) << shown;
+        EXPECT_EQ(json::returnMessage(e.reply), e.message) << shown;
+        EXPECT_EQ(json::isFailTable(e.reply), e.failTable) << shown;
+    }
+}

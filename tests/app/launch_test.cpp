@@ -70,6 +70,8 @@ TEST(Launch, BackKeyAsksBeforeLeavingAndNoKeepsTheAppWhereItWas) {
     EXPECT_EQ(alert->title, "Warning");
     EXPECT_EQ(alert->message, h.app().dict("exitapp"));
     EXPECT_EQ(alert->buttons, (std::vector<std::string>{h.app().dict("Yes"), h.app().dict("No")}));
+    EXPECT_EQ(alert->cancelButton, 1u);
+    EXPECT_EQ(alert->defaultButton, 1u) << "Enter keeps the app";
     EXPECT_EQ(h.platform().alerts().size(), 1u) << "only the release of the key asks";
     h.answerAlert(h.app().dict("No"));
     EXPECT_FALSE(h.platform().exitRequested());

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using engine::Effect;
 using fake::ScriptedReply;
 using testkit::AppHarness;
+using testkit::SceneChange;
+using testkit::TabBarOf;
 
 namespace {
 
@@ -42,13 +45,27 @@ TEST(Login, ThePinFieldAppearsAfterTwoSecondsButItsPlaceholderAtOnce) {
     EXPECT_TRUE(s.pin()->secure);
 }
 
-TEST(Login, FieldsKeepTheirMaximumLengthWhileTyping) {
+TEST(Login, FieldsKeepTheirMaximumLengthWhileTypingAndSendWhatTheyKeep) {
+    // One under, at and one over each limit.
+    struct Case { const char* mobile; const char* pin; const char* keptMobile; const char* keptPin; };
     LoginScreen s;
     s.showFields();
-    s.h.type(*s.mobile(), "08123456789");
-    EXPECT_EQ(s.mobile()->text(), "0812345678");
-    s.h.type(*s.pin(), "12345");
-    EXPECT_EQ(s.pin()->text(), "1234");
+    for (const auto& c : {Case{"081234567", "123", "081234567", "123"}, Case{"0812345678", "1234", "0812345678", "1234"},
+                          Case{"08123456789", "12345", "0812345678", "1234"}}) {
+        s.h.platform().reply("memberlogin", ScriptedReply::json(signin::refused("x")));
+        s.h.clear(*s.mobile());
+        s.h.clear(*s.pin());
+        s.h.type(*s.mobile(), c.mobile);
+        s.h.type(*s.pin(), c.pin);
+        EXPECT_EQ(s.mobile()->text(), c.keptMobile);
+        EXPECT_EQ(s.pin()->text(), c.keptPin);
+        s.signIn();
+        const auto request = s.h.platform().lastRequestTo("memberlogin");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->json->at("username"), c.keptMobile);
+        EXPECT_EQ(request->json->at("password"), c.keptPin);
+        s.h.advance(10);
+    }
 }
 
 TEST(Login, ThePlaceholderFollowsTheFieldWithoutARememberedNumber) {
@@ -107,7 +124,11 @@ TEST(Login, AcceptedSignInStoresItAndEntersHome) {
     s.signIn();
     EXPECT_TRUE(s.h.platform().activityIndicatorShown());
     s.h.advance(400);
+    EXPECT_EQ(s.h.lastSceneChange(),
+              (SceneChange{"view.home", {{"scenes", "invite"}, {"page", "invitehome"}}, Effect::CrossFade, 200}));
     EXPECT_EQ(s.h.scene(), "view.home");
+    EXPECT_EQ(s.h.markedTab(TabBarOf::Bottom), 0);
+    EXPECT_EQ(s.h.markedTab(TabBarOf::Recommendation), 0);
     EXPECT_EQ(s.h.platform().lastRequestTo("memberlogin")->json->at("password"), "123");
     auto& db = s.h.app().db;
     EXPECT_EQ(db.GET_DATA("username"), "0812345678");

@@ -56,10 +56,15 @@ struct Picker : ::testing::Test {
 
     void SetUp() override {
         h.launch();
+        // Past the splash and its move to the sign-in screen: touches are ignored during a move.
+        h.advance(3500);
         top = engine::newGroup(h.engine().stage());
         const auto& my = h.app().myapp;
         engine::newRect(*top, my.centerX, my.centerY, my.width, my.height)
-            ->addTouchListener([this](const engine::TouchEvent&) { return ++formTouches, true; });
+            ->addTouchListener([this](const engine::TouchEvent& e) {
+                if (e.phase == engine::TouchPhase::Began) ++formTouches;
+                return true;
+            });
     }
     lib_util::PickerDone record() {
         return [this](const std::string& e, const std::optional<std::string>& i) {

@@ -28,13 +28,18 @@ struct PopupLocation : ::testing::Test {
 
     void SetUp() override {
         h.launch();
+        // Past the splash and its move to the sign-in screen: touches are ignored during a move.
+        h.advance(3500);
         makeForm();
     }
     void makeForm() {
         form = engine::newGroup(h.engine().stage());
         const auto& my = h.app().myapp;
         engine::newRect(*form, my.centerX, my.centerY, my.width, my.height)
-            ->addTouchListener([this](const engine::TouchEvent&) { return ++formTouches, true; });
+            ->addTouchListener([this](const engine::TouchEvent& e) {
+                if (e.phase == engine::TouchPhase::Began) ++formTouches;
+                return true;
+            });
         field = engine::newTextField(*form, my.centerX, 40, 200, 30);
         popup = orvani::PopupLocation::make(
             h.app(), *form,

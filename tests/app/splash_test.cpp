@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using engine::Effect;
 using fake::ScriptedReply;
 using testkit::AppHarness;
+using testkit::SceneChange;
+using testkit::TabBarOf;
 
 namespace {
 
@@ -27,6 +30,8 @@ TEST(Splash, WithoutARememberedSignInGoesToTheSignInScreenAfterThreeSeconds) {
         EXPECT_TRUE(h.platform().requests().empty());
         h.advance(300);
         EXPECT_EQ(h.scene(), "view.login");
+        EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {}, Effect::CrossFade, 200}));
+        EXPECT_EQ(h.sceneChanges().size(), 2u) << "the splash, then the sign-in screen";
         EXPECT_TRUE(h.platform().requests().empty());
         EXPECT_TRUE(h.platform().alerts().empty());
     }
@@ -49,7 +54,10 @@ TEST(Splash, SignsInAgainWithTheStoredNumberAndPinAndEntersHome) {
 
     h.advance(500);
     EXPECT_EQ(h.scene(), "view.home");
-    EXPECT_EQ(h.params(), (engine::Json{{"scenes", "invite"}, {"page", "invitehome"}}));
+    EXPECT_EQ(h.lastSceneChange(),
+              (SceneChange{"view.home", {{"scenes", "invite"}, {"page", "invitehome"}}, Effect::CrossFade, 200}));
+    EXPECT_EQ(h.markedTab(TabBarOf::Bottom), 0);
+    EXPECT_EQ(h.markedTab(TabBarOf::Recommendation), 0);
     EXPECT_FALSE(h.platform().activityIndicatorShown());
     const auto& my = h.app().myapp;
     EXPECT_EQ(my.token, "tok-123") << "taken from the last record";
@@ -75,6 +83,7 @@ TEST(Splash, ARefusedOrFailedAutomaticSignInLeadsToTheSignInScreenWithoutAnAlert
         h.launch();
         h.advance(3500);
         EXPECT_EQ(h.scene(), "view.login");
+        EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {}, Effect::CrossFade, 200}));
         EXPECT_EQ(h.platform().alerts().size(), c.alerts) << "only the client's network alert, if any";
         EXPECT_EQ(h.app().db.GET_DATA("user_type"), "username") << "the stored sign-in stays";
         EXPECT_EQ(h.app().db.GET_DATA("password"), "7391");
@@ -93,6 +102,7 @@ TEST(Splash, UpdateRequiredShowsTheUpdateAlertAfterStoringTheSignIn) {
     EXPECT_EQ(alert->message, h.app().dict("need_update"));
     EXPECT_EQ(alert->buttons,
               (std::vector<std::string>{h.app().dict("cancel"), h.app().dict("download_new_version")}));
+    EXPECT_EQ(alert->cancelButton, 0u);
     EXPECT_EQ(h.app().db.GET_DATA("user_type"), "username");
     EXPECT_FALSE(h.platform().lastRequestTo("getmemberinfo"));
     h.answerAlert(h.app().dict("download_new_version"));

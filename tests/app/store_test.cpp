@@ -321,8 +321,12 @@ TEST(StoreRepair, ADamagedFileIsMovedAsideAndTheLaunchGoesOnAsAFirstLaunch) {
         EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
                                      std::regex(R"(data\.sqlite\.damaged-20[0-9]{6}-[0-9]{6})")))
             << aside[0];
-        if (aside.size() == 2) EXPECT_EQ(aside[1].string(), aside[0].string() + "-journal") << c.name;
-        if (!damaged.empty()) EXPECT_EQ(fileBytes(aside[0]), damaged) << c.name << ": kept as it was";
+        if (aside.size() == 2) {
+            EXPECT_EQ(aside[1].string(), aside[0].string() + "-journal") << c.name;
+        }
+        if (!damaged.empty()) {
+            EXPECT_EQ(fileBytes(aside[0]), damaged) << c.name << ": kept as it was";
+        }
         EXPECT_TRUE(platform.logged("DB moved the damaged file aside as " + aside[0].filename().string() +
                                     "; a fresh store takes its place"))
             << c.name << ":\n" << platform.logText();

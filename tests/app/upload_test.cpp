@@ -116,7 +116,9 @@ TEST_F(Upload, EveryFailureShowsOneAlertAndCallsBackOnce) {
         EXPECT_EQ(alert.buttons, std::vector<std::string>{app.dict(c.button)}) << c.name;
         EXPECT_EQ(reply && (*reply)["Status"] == "fail", c.failTable) << c.name;
         EXPECT_EQ(!reply.has_value(), c.nothing) << c.name;
-        if (!c.failTable && !c.nothing) EXPECT_EQ((*reply)["returnCode"], "1503") << "the refusal reaches the caller";
+        if (!c.failTable && !c.nothing) {
+            EXPECT_EQ((*reply)["returnCode"], "1503") << "the refusal reaches the caller";
+        }
         EXPECT_TRUE(fresh.engine().overlay().children().empty()) << c.name;
     }
 }

@@ -125,4 +125,44 @@ TEST(CanvasPainter, AMaskCutsThePictureByItsGreyLevels) {
     }
 }
 
+TEST(CanvasPainter, AHighDensityScreenGetsEveryPixelOfPicturesAndText) {
+    // One picture pixel per device pixel at twice the density: stripes one pixel wide.
+    QTemporaryDir dir;
+    QImage stripes(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_TRUE(stripes.save(dir.filePath("stripes.png")));
+    auto root = engine::Group::make();
+    auto image = engine::newImage(*root, dir.filePath("stripes.png").toStdString(), 32, 32);
+    image->anchorX = image->anchorY = 0;
+    image->x = image->y = 10;
+    auto text = engine::newText(*root, "เข้าสู่ระบบ 0812", 10, 60, {engine::Font::system(), 14});
+    text->anchorX = text->anchorY = 0;
+
+    // The same screen twice: device pixels by the painter's scale, and by the device's ratio
+    // (a window on a display with QT_SCALE_FACTOR=2).
+    QImage scaled(200, 200, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::transparent);
+    {
+        QPainter p(&scaled);
+        p.setTransform(QTransform::fromScale(2, 2));
+        qtplatform::PictureCache pictures(2);
+        qtplatform::paintTree(p, *root, pictures);
+    }
+    QImage dense(200, 200, QImage::Format_ARGB32_Premultiplied);
+    dense.setDevicePixelRatio(2);
+    dense.fill(Qt::transparent);
+    {
+        QPainter p(&dense);
+        qtplatform::PictureCache pictures(2);
+        qtplatform::paintTree(p, *root, pictures);
+    }
+    dense.setDevicePixelRatio(1);
+    for (int x = 20; x < 84; ++x) ASSERT_EQ(dense.pixel(x, 40), stripes.pixel(x - 20, 0)) << "column " << x;
+    int differing = 0;
+    for (int y = 110; y < 160; ++y)
+        for (int x = 0; x < 200; ++x) differing += dense.pixel(x, y) != scaled.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "the text is drawn at the device's pixels, not enlarged";
+}
+
 }  // namespace

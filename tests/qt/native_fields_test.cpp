@@ -8,14 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace {
 
 using qtplatform::Letterbox;
 using qtplatform::NativeFields;
+
+// One key press per character, with the character as the key's text (QTest's key clicks know
+// ASCII only).
+void typeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
 
 class NativeFieldsTest : public ::testing::Test {
 protected:
@@ -95,6 +109,66 @@ TEST_F(NativeFieldsTest, TypingReachesTheFieldAndTheAppMayCutIt) {
     runEvents();
     EXPECT_EQ(seen.back().first, engine::InputPhase::Ended);
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](auto& s) { return s.first == engine::InputPhase::Submitted; }));
+}
+
+TEST_F(NativeFieldsTest, TheKeyboardTypeDecidesWhatGetsInTypedOrPasted) {
+    enum class How { Typed, Pasted };
+    struct Case {
+        engine::Keyboard keyboard;
+        How how;
+        const char* input;
+        const char* holds;
+    };
+    using K = engine::Keyboard;
+    for (const Case& c : {
+             Case{K::Number, How::Typed, "12ab", "12"},
+             Case{K::Number, How::Pasted, "081-234 5678", "0812345678"},
+             Case{K::Number, How::Typed, "๑๒๓๔", ""},  // Thai digits are not on the keypad
+             Case{K::Number, How::Pasted, "กข", ""},
+             Case{K::Phone, How::Typed, "+66 81-234", "+66 81-234"},
+             Case{K::Phone, How::Pasted, "(081) 234.5678#", "081 2345678"},
+             Case{K::Email, How::Pasted, "ร้าน a+b@mail.co.th", "ร้าน a+b@mail.co.th"},
+             Case{K::Default, How::Typed, "กขค 12", "กขค 12"},
+             Case{K::Password, How::Typed, "ab12", "ab12"},
+         }) {
+        auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+        field->keyboard = c.keyboard;
+        sync();
+        auto* edit = qobject_cast<QLineEdit*>(fields.widgetFor(*field));
+        ASSERT_NE(edit, nullptr);
+        if (c.how == How::Typed) {
+            typeKeys(edit, QString::fromUtf8(c.input));
+        } else {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
+            edit->paste();
+        }
+        runEvents();
+        sync();
+        const char* how = c.how == How::Typed ? "typed " : "pasted ";
+        EXPECT_EQ(field->text(), c.holds) << how << c.input;
+        EXPECT_EQ(edit->text().toStdString(), c.holds) << how << c.input << ", as the widget shows it";
+        field->removeSelf();
+        sync();
+    }
+}
+
+TEST_F(NativeFieldsTest, AKeyTheKeypadLacksLeavesTheTextAndCursorAlone) {
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    field->keyboard = engine::Keyboard::Number;
+    int edits = 0;
+    field->setListener([&edits](engine::TextField&, engine::InputPhase phase) {
+        if (phase == engine::InputPhase::Editing) ++edits;
+    });
+    sync();
+    auto* edit = qobject_cast<QLineEdit*>(fields.widgetFor(*field));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "1289");
+    edit->setCursorPosition(2);
+    QTest::keyClicks(edit, "x3");
+    runEvents();
+    EXPECT_EQ(field->text(), "12389");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    EXPECT_EQ(edits, 5) << "the letter reached the app as an edit";
 }
 
 TEST_F(NativeFieldsTest, TheInputGoesWithItsFieldAndLateTypingIsHarmless) {

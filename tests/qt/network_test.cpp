@@ -22,7 +22,8 @@ namespace {
 using qtplatform::Network;
 
 constexpr int kPatienceMs = 10000;
-const std::string kSecretBody = R"({"username":"0812345678","password":"4321"})";
+// The PIN is no run of digits alone, which a random port in a logged address could hold.
+const std::string kSecretBody = R"({"username":"0812345678","password":"pin-4321"})";
 
 // A Network whose events run on the next turn of the event loop, as the driver runs them;
 // everything it logs is kept.
@@ -169,7 +170,7 @@ TEST(Network, TheExtraCaFileMakesTheServerTrustedAndStatusesComplete) {
         // The log names the request, never its body or headers.
         ASSERT_FALSE(net.log.empty());
         for (const std::string& line : net.log) {
-            EXPECT_EQ(line.find("4321"), std::string::npos) << line;
+            EXPECT_EQ(line.find("pin-4321"), std::string::npos) << line;
             EXPECT_EQ(line.find("service-key"), std::string::npos) << line;
         }
     }

@@ -52,7 +52,10 @@ TEST(TourScript, ChecksCommandsBeforeRunning) {
                           Case{"tapat 160", false}, Case{"type #1 \"x\"", true}, Case{"type \"x\"", false},
                           Case{"expect scene view.login", true}, Case{"expect colour red", false},
                           Case{"push \"m\" \"{\\\"a\\\":1}\"", true}, Case{"push \"m\" \"{oops\"", false},
-                          Case{"back", true}, Case{"back now", false}, Case{"swipe up", false}}) {
+                          Case{"back", true}, Case{"back now", false}, Case{"swipe up", false},
+                          Case{"tap icon menu_more_def", true}, Case{"tap field #2", true},
+                          Case{"tap field \"เบอร์มือถือ\"", true}, Case{"tap key \"delete\"", true},
+                          Case{"tap row 1", false}, Case{"tap icon a b", false}}) {
         qtplatform::TourLine line{1, c.line, {}};
         ASSERT_TRUE(qtplatform::splitWords(c.line, line.words));
         EXPECT_EQ(qtplatform::checkTourLine(line).empty(), c.ok) << c.line;
@@ -62,9 +65,13 @@ TEST(TourScript, ChecksCommandsBeforeRunning) {
 }  // namespace
 
 TEST(TourScript, MessagesNeverShowWhatIsTyped) {
-    const auto tour = qtplatform::parseTour("type #2 \"1234\"\ntype \"เบอร์มือถือ\" \"0812345678\"\n");
-    ASSERT_EQ(tour.lines.size(), 2u);
+    const auto tour = qtplatform::parseTour(
+        "type #2 \"1234\"\ntype \"เบอร์มือถือ\" \"0812345678\"\ntap key \"7\"\ntap key \"๗\"\ntap key return\n");
+    ASSERT_EQ(tour.lines.size(), 5u);
     EXPECT_EQ(tour.lines[0].words.back(), "1234") << "the tour still types it";
     EXPECT_EQ(tour.lines[0].text.find("1234"), std::string::npos);
     EXPECT_EQ(tour.lines[1].text.find("0812345678"), std::string::npos);
+    EXPECT_EQ(tour.lines[2].text.find('7'), std::string::npos);
+    EXPECT_EQ(tour.lines[3].text.find("๗"), std::string::npos);
+    EXPECT_EQ(tour.lines[4].text, "tap key return") << "keys that type nothing are named";
 }

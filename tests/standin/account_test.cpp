@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <regex>
 
@@ -13,6 +16,7 @@ namespace standin::testing {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 class AccountTest : public ::testing::Test {
 protected:
@@ -28,6 +32,21 @@ protected:
     }
 };
 
+TEST_F(AccountTest, IssuedTokensGoToTheTokenFileAloneWhenOneIsNamed) {
+    const std::filesystem::path file = dir.path() / "tokens";
+    ::setenv("ORVANI_STANDIN_TOKEN_FILE", file.c_str(), 1);
+    Session one = standin.sign_in(kFirstMobile, pin);
+    Session two = standin.sign_in(kFirstMobile, pin);
+    ::unsetenv("ORVANI_STANDIN_TOKEN_FILE");
+    standin.sign_in(kFirstMobile, pin);
+
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, one.token + "\n" + two.token + "\n");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(AccountTest, SignInGivesARandomTokenThatTheOtherOperationsAccept) {
     Session one = standin.sign_in(kFirstMobile, pin);
     Session two = standin.sign_in(kFirstMobile, pin);
@@ -39,15 +58,56 @@ TEST_F(AccountTest, SignInGivesARandomTokenThatTheOtherOperationsAccept) {
               "0000");
 }
 
-TEST_F(AccountTest, FiveWrongPinsLockTheSignInUntilANewPinIsRequested) {
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(sign_in_code("0000"), "1101");
-    EXPECT_EQ(sign_in_code("0000"), "1102");
-    EXPECT_EQ(sign_in_code(pin), "1102") << "the right PIN must not open a locked sign-in";
+TEST_F(AccountTest, EachFifthWrongPinLocksTheSignInForLongerUntilARightPinAfterTheLock) {
+    struct Round {
+        std::chrono::seconds lock;
+        const char* says;
+    };
+    for (const Round& round : std::vector<Round>{{60s, "1 นาที"},
+                                                 {5min, "5 นาที"},
+                                                 {15min, "15 นาที"},
+                                                 {60min, "60 นาที"},
+                                                 {60min, "60 นาที"}}) {
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(sign_in_code("0000"), "1101") << round.says;
+        auto locked = standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "0000"}});
+        EXPECT_EQ(locked.value("returnCode", ""), "1102") << round.says;
+        EXPECT_NE(locked.value("returnMessage", "").find(std::string("กรุณาลองใหม่อีกครั้งใน ") + round.says),
+                  std::string::npos)
+            << locked.dump();
+        EXPECT_EQ(sign_in_code(pin), "1102") << "the right PIN does not open a locked sign-in";
+        standin.clock().advance(round.lock - 1s);
+        EXPECT_EQ(sign_in_code(pin), "1102") << round.says << ", a second before its end";
+        standin.clock().advance(1s);
+    }
+    EXPECT_EQ(sign_in_code(pin), "0000") << "the lock ends by itself";
+    for (int i = 0; i < 4; ++i) sign_in_code("0000");
+    EXPECT_NE(standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "0000"}})
+                  .value("returnMessage", "")
+                  .find("1 นาที"),
+              std::string::npos)
+        << "a right PIN after a lock starts the row of locks again";
+}
 
-    ASSERT_EQ(standin.call("forgotpassword", {{"mobile", kFirstMobile}, {"type", 1}}).value("returnCode", ""), "0000");
-    const std::string new_pin = pin_from_log(standin, kFirstMobile);
-    ASSERT_EQ(new_pin.size(), 4u);
-    EXPECT_EQ(sign_in_code(new_pin), "0000");
+TEST_F(AccountTest, ANewPinNeitherForgetsWrongPinsNorLiftsALock) {
+    struct Case {
+        const char* what;
+        int wrong_before;
+        const char* code_after;  // of one wrong PIN after the reset, or of the new PIN
+        bool new_pin_after;
+    };
+    for (const Case& c : std::vector<Case>{{"four wrong PINs are still counted", 4, "1102", false},
+                                           {"a lock stays", 5, "1102", true}}) {
+        TempDir own;
+        RunningStandin fresh(own.path());
+        auto code = [&](const std::string& password) {
+            return fresh.call("memberlogin", {{"username", kFirstMobile}, {"password", password}}).value("returnCode", "");
+        };
+        for (int i = 0; i < c.wrong_before; ++i) code("0000");
+        ASSERT_EQ(fresh.call("forgotpassword", {{"mobile", kFirstMobile}, {"type", 1}}).value("returnCode", ""), "0000");
+        const std::string new_pin = pin_from_log(fresh, kFirstMobile);
+        ASSERT_EQ(new_pin.size(), 4u);
+        EXPECT_EQ(code(c.new_pin_after ? new_pin : (new_pin == "0000" ? "1111" : "0000")), c.code_after) << c.what;
+    }
 }
 
 TEST_F(AccountTest, WrongPinsSentAtOnceCannotGetPastTheLimit) {

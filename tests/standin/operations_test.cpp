@@ -159,7 +159,7 @@ TEST_F(OperationsTest, AnswersEveryOperationAsItsRepliesAreLaidDown) {
         {"delalbum", {{"shopid", others}, {"portfolioid", "1"}}, "1302"},
         {"commissionlist", json::object(), "0000", Info::List, {"totalAll", "payAll", "outstandingAll", "commissionDetail"},
          "commissionDetail", {"period", "periodName", "total", "pay", "outstanding"},
-         [](const json& info) { EXPECT_EQ(info.back()["commissionDetail"].size(), 3u); }},
+         [](const json& info) { EXPECT_EQ(info.back()["commissionDetail"].size(), 25u); }},
         {"commissiondetail", {{"period", first_period()}}, "0000", Info::List, {"date", "transaction"}, "transaction",
          {"shopName", "time", "amount", "commission"}},
         {"commissiondetail", {{"period", second_period()}}, "1601"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace standin::testing {
 namespace {
@@ -45,17 +46,47 @@ TEST(Persistence, SeedingTwiceAddsNothing) {
     RunningStandin standin(dir.path());
     EXPECT_FALSE(seed_demo(standin.server().store(), standin.server().pictures(), built_in_demo_pins()));
     Session session = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
-    EXPECT_EQ(standin.call("myshoplist", {}, session)["returnInfo"].size(), 5u);
-    EXPECT_EQ(standin.call("commissionlist", {}, session)["returnInfo"][0]["commissionDetail"].size(), 3u);
+    EXPECT_EQ(standin.call("myshoplist", {}, session)["returnInfo"].size(), 41u);
+    EXPECT_EQ(standin.call("commissionlist", {}, session)["returnInfo"][0]["commissionDetail"].size(), 25u);
 }
 
-TEST(Persistence, PrivateKeysAreTheOwnersOnly) {
+unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000;
+}
+
+TEST(Persistence, TheDataFolderAndEverythingSecretInItAreTheOwnersOnly) {
     TempDir dir;
-    RunningStandin standin(dir.path(), RunningStandin::Seed::None);
-    for (const auto& key : {standin.server().certificates().server_key, dir.path() / "ca.key"}) {
-        struct stat info {};
-        ASSERT_EQ(stat(key.c_str(), &info), 0) << key;
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << key;
+    // A folder made beforehand with the usual permissions, holding a database of an earlier start.
+    const auto data = dir.path() / "data";
+    std::filesystem::create_directories(data / "pictures");
+    ::chmod(data.c_str(), 0755);
+    { RunningStandin first(data); }
+    ::chmod((data / "standin.sqlite").c_str(), 0644);
+    ::chmod(data.c_str(), 0755);
+
+    RunningStandin standin(data, RunningStandin::Seed::None);
+    Session session = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    httplib::MultipartFormDataItems items{{"fileUpload", tiny_png(), "myfile.jpg", "image/jpeg"}};
+    const std::string shop = shop_id_named(standin, session, "ก๋วยเตี๋ยวเรือป้าแดง");
+    auto uploaded = standin.client()->Post((operation_prefix() + "uploadpict").c_str(),
+                                           {{"Authorization", kTestKey}, {"Module", "01"}, {"Shopid", shop}}, items);
+    ASSERT_TRUE(uploaded);
+    const std::string picture = json::parse(uploaded->body, nullptr, false)["returnInfo"][0].value("imagename", "");
+    struct Expected {
+        std::filesystem::path path;
+        unsigned mode;
+    };
+    for (const Expected& e : std::vector<Expected>{{data, 0700},
+                                                   {data / "pictures", 0700},
+                                                   {data / "standin.sqlite", 0600},
+                                                   {data / "standin.sqlite-wal", 0600},
+                                                   {data / "standin.sqlite-shm", 0600},
+                                                   {data / "pictures" / picture, 0600},
+                                                   {data / "pictures" / "avatar_default.png", 0600},
+                                                   {data / "ca.key", 0600},
+                                                   {standin.server().certificates().server_key, 0600}}) {
+        EXPECT_EQ(mode_of(e.path), e.mode) << e.path;
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(PicturesTest, StoresAnUploadUnderANameOfItsOwnAndServesItWithoutAKey) {
 }
 
 TEST_F(PicturesTest, AnUploadedPhotoJoinsAndLeavesTheAlbum) {
-    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, 'j') + std::string("\xFF\xD9", 2);
+    const std::string jpeg = tiny_jpeg();
     auto uploaded = json::parse(upload(jpeg, headers())->body, nullptr, false);
     const std::string name = uploaded["returnInfo"].back().value("imagename", "");
     ASSERT_TRUE(std::regex_match(name, std::regex("p[0-9a-f]{32}\\.jpg"))) << uploaded.dump();
@@ -96,6 +96,43 @@ TEST_F(PicturesTest, RefusesUploadsThatAreNoPictureOfAKnownKindAndShop) {
          }) {
         EXPECT_EQ(code(upload(refused.bytes, refused.headers, refused.field)), refused.code) << refused.what;
     }
+}
+
+TEST_F(PicturesTest, OnlyAWholeJpegOrPngIsStored) {
+    std::string damaged = tiny_png();
+    damaged[damaged.find("IDAT") + 6] ^= 0x55;
+    const std::string jpeg = tiny_jpeg();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* code;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"whole PNG", tiny_png(), "0000"},
+             {"whole JPEG", jpeg, "0000"},
+             {"PNG signature, HTML after it", "\x89PNG\r\n\x1A\n<html><script>alert(1)</script></html>", "1504"},
+             {"PNG cut short", tiny_png().substr(0, tiny_png().size() - 20), "1504"},
+             {"PNG with damaged picture data", damaged, "1504"},
+             {"JPEG markers around text", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, 'j') + "\xFF\xD9", "1504"},
+             {"JPEG cut short", jpeg.substr(0, jpeg.size() / 2), "1504"},
+         }) {
+        EXPECT_EQ(code(upload(c.bytes, headers())), c.code) << c.what;
+    }
+}
+
+TEST_F(PicturesTest, AShopTakesAHundredPicturesOrFiftyMegabytes) {
+    const std::string big = padded_png(8 * 1024 * 1024 - 64 * 1024);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(code(upload(big, headers())), "0000") << "picture " << i;
+    auto full = upload(big, headers());
+    EXPECT_EQ(code(full), "1505");
+    EXPECT_NE(json::parse(full->body, nullptr, false).value("returnMessage", "").find("เต็ม"), std::string::npos);
+
+    // Another shop has a quota of its own, which runs out by count.
+    const Session other = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
+    const std::string others_shop = shop_id_named(standin, other, "ครัวทะเลป่าตอง");
+    const httplib::Headers to_other{{"Authorization", kTestKey}, {"Module", "02"}, {"Shopid", others_shop}};
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(code(upload(tiny_png(), to_other)), "0000") << "picture " << i;
+    EXPECT_EQ(code(upload(tiny_png(), to_other)), "1505");
 }
 
 TEST_F(PicturesTest, ServesNothingOutsideThePictureFolder) {

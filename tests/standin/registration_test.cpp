@@ -76,6 +76,7 @@ TEST_F(RegistrationTest, RefusesAWrongOtpAndVoidsItAfterThreeTries) {
     EXPECT_EQ(verify(requested, requested.otp), "1206") << "a void OTP stays void";
     EXPECT_EQ(create().value("returnCode", ""), "1207");
 
+    standin.clock().advance(std::chrono::seconds(60));
     Requested again = request_otp(agent);
     EXPECT_EQ(verify(again, again.otp), "0000") << "a new OTP starts afresh";
 }

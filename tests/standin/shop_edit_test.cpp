@@ -82,12 +82,26 @@ TEST_F(ShopEditTest, EmptyTextsAreStoredAndLeftOutFieldsKeepTheirValues) {
     EXPECT_EQ(saved["shopZipcode"], "10900");
 }
 
-TEST_F(ShopEditTest, LongTextsArriveWhole) {
-    // The app labels its JSON "application/x-www-form-urlencoded"; such bodies may be long.
-    std::string description;
-    while (description.size() < 64 * 1024) description += "ร้านอร่อย บรรยากาศดี ";
-    ASSERT_EQ(edit({{"description", description}}), "0000");
-    EXPECT_EQ(detail()["shopDesc"], description);
+TEST_F(ShopEditTest, TextsUpToTheirLengthArriveWholeAndLongerOnesAreRefused) {
+    struct Field {
+        const char* request;
+        const char* detail;
+        std::size_t characters;
+    };
+    for (const Field& field : std::vector<Field>{{"description", "shopDesc", 5000},
+                                                 {"route", "shopRoute", 5000},
+                                                 {"discounttext", "shopDiscountText", 5000},
+                                                 {"shopname", "shopName", 1000},
+                                                 {"address", "shopAddress", 1000},
+                                                 {"ownername", "shopOwnerName", 1000}}) {
+        // Thai characters are three bytes each: the limit counts characters, not bytes.
+        std::string whole;
+        for (std::size_t i = 0; i < field.characters; ++i) whole += i % 2 ? "ก" : "a";
+        ASSERT_EQ(edit({{field.request, whole}}), "0000") << field.request;
+        EXPECT_EQ(detail()[field.detail], whole) << field.request;
+        EXPECT_EQ(edit({{field.request, whole + "ข"}}), "1008") << field.request;
+        EXPECT_EQ(detail()[field.detail], whole) << field.request << ": refused, not cut";
+    }
 }
 
 TEST_F(ShopEditTest, AnIdentifierThatIsNoKnownPlaceHasNoName) {

@@ -51,11 +51,12 @@ struct Session {
 class RunningStandin {
 public:
     enum class Seed { Demo, None };
-    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo);
+    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo, HttpLimits limits = {});
     ~RunningStandin();
 
     int port() const { return port_; }
     Server& server() { return *server_; }
+    const std::filesystem::path& ca() const { return server_->certificates().ca; }
     ManualClock& clock() { return *clock_; }
     std::vector<std::string> log_lines() const;
     // The last log line that holds `marker`, or "".
@@ -80,6 +81,44 @@ private:
     int port_ = 0;
 };
 
+// A connection at the byte level, for what no well-behaved client sends: TLS checked against
+// the stand-in's CA, or plain TCP that never starts TLS.
+class RawConnection {
+public:
+    enum class Kind { Tls, Tcp };
+    // `source`: the local address to connect from (another client on loopback, 127.0.0.2 say).
+    explicit RawConnection(const RunningStandin& standin, Kind kind = Kind::Tls, const char* source = nullptr);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Connected, and for TLS the handshake done.
+    bool ok() const { return ok_; }
+    bool send(std::string_view bytes);
+    // One HTTP reply (head and a body of its Content-Length) as it arrived, or what came
+    // before the connection ended or `limit` passed.
+    std::string read_reply(std::chrono::milliseconds limit);
+    // Whether the stand-in ends the connection within `limit`.
+    bool closed_within(std::chrono::milliseconds limit);
+
+private:
+    // Up to `size` bytes; 0 at the end of the connection, -1 when nothing came by `until`.
+    long read_some(char* into, std::size_t size, std::chrono::steady_clock::time_point until);
+
+    int fd_ = -1;
+    void* tls_context_ = nullptr;
+    void* tls_ = nullptr;
+    bool ok_ = false;
+};
+
+// A request head with the given lines (each without its line end) after the request line.
+std::string request_head(const std::string& request_line, const std::vector<std::string>& lines);
+
+// POSTs `body` to the operation with the test key from the local address `source`; the
+// decoded reply (null when there is none or it is not JSON).
+nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const nlohmann::json& body);
+
 // `session` merged into `body` (memid, token).
 nlohmann::json with_session(nlohmann::json body, const Session& session);
 
@@ -91,7 +130,10 @@ std::string pin_from_log(const RunningStandin& standin, const std::string& mobil
 // The shop identifier (text) of the signed-in agent's shop called `name`, or "".
 std::string shop_id_named(const RunningStandin& standin, const Session& session, const std::string& name);
 
-// A small valid PNG.
+// A small valid PNG, and one of about `bytes` bytes (the picture padded with a private chunk).
 std::string tiny_png();
+std::string padded_png(std::size_t bytes);
+// A small valid JPEG.
+std::string tiny_jpeg();
 
 }  // namespace standin::testing

@@ -77,7 +77,7 @@ const char* effectName(engine::Effect effect) {
 }
 
 // Scenes that the app's screens lead to but that the app does not register yet.
-constexpr const char* kScenesToStandIn[] = {"view.editshop"};
+constexpr const char* kScenesToStandIn[] = {"view.shopalbum"};
 
 // How a tab bar of the home screen is recognised: its background picture, the left piece of its
 // selected frame, and its number of tabs.

@@ -1,0 +1,118 @@
+#include "income_kit.h"
+
+#include "app/app.h"
+#include "app/class/ui.h"
+#include "app/json_read.h"
+#include "app/service_alert.h"
+#include "app/theme.h"
+#include "list_kit.h"
+
+namespace orvani::income {
+
+namespace {
+constexpr double kSideGap = 10;
+constexpr double kSummaryHeight = 90;
+constexpr std::array<double, 3> kColumnCentres = {0.33, 1, 1.66};
+}  // namespace
+
+void backToIncomeTab(App& app) {
+    goTo(app, "view.home", Move::Back, {{"scenes", "invite"}, {"page", "commissionlist"}});
+}
+
+double drawFrame(App& app, engine::Group& screen, const std::string& title, std::function<void()> onBack) {
+    const MyApp& my = app.myapp;
+    auto background = engine::newRect(screen, my.centerX, my.centerY, my.width, my.height);
+    background->fill = theme::kPageGreyBlue;
+    auto bar = newNavigationBar(app, {.title = title});
+    screen.insert(bar);
+    addBackControl(app, *bar, std::move(onBack));
+    return bar->y + navigationBarHeight(app);
+}
+
+std::string baht(const std::string& amount) { return amount + "  บาท"; }
+
+engine::Json summaryOf(const Reply& reply) {
+    std::vector<engine::Json> records = replyRecords(reply);
+    return records.empty() ? engine::Json::object() : std::move(records.back());
+}
+
+std::vector<engine::Json> recordsIn(const engine::Json& record, const char* key) {
+    std::vector<engine::Json> records;
+    const engine::Json& list = json::field(record, key);
+    if (list.is_array())
+        for (const engine::Json& element : list)
+            if (element.is_object()) records.push_back(element);
+    return records;
+}
+
+engine::Json fieldsOf(const engine::Json& record, std::initializer_list<const char*> keys) {
+    engine::Json fields = engine::Json::object();
+    for (const char* key : keys)
+        if (const engine::Json& value = json::field(record, key); !value.is_null()) fields[key] = value;
+    return fields;
+}
+
+void showListReply(App& app, engine::Group& group, const Reply& reply, const NoData& noData,
+                   const std::function<void()>& draw) {
+    if (hasCode(reply, "0000")) {
+        draw();
+    } else if (hasCode(reply, "0010")) {
+        if (noData.panel) {
+            auto panel = engine::newRect(group, kSideGap, noData.top, app.myapp.width - 2 * kSideGap,
+                                         std::max(0.0, noData.bottom - noData.top));
+            panel->anchorX = panel->anchorY = 0;
+            panel->fill = engine::Color::white();
+        }
+        showFaintMessage(app, group, json::returnMessage(reply), noData.fontSize);
+    } else {
+        showServiceFailure(app, reply, "แจ้งเตือน", "OK");
+    }
+}
+
+void drawSummaryBox(App& app, engine::Group& group, double top) {
+    auto box = engine::newRect(group, kSideGap, top, app.myapp.width - 2 * kSideGap, kSummaryHeight);
+    box->anchorX = box->anchorY = 0;
+    box->fill = engine::Color::white();
+}
+
+void fillSummaryBox(App& app, engine::Group& group, double top, const std::array<SummaryColumn, 3>& columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const double x = app.myapp.centerX * kColumnCentres[i];
+        auto title = engine::newText(group, columns[i].title, x, top + 30, {engine::Font::system(), 14});
+        title->color = kRowGrey;
+        engine::newText(group, columns[i].value, x, top + 60, {engine::Font::systemBold(), 18});
+    }
+}
+
+std::shared_ptr<engine::Text> newTopRightText(engine::Group& group, std::string text, double x, double y,
+                                              engine::TextStyle style, engine::Color color) {
+    auto label = newTopLeftText(group, std::move(text), x, y, std::move(style), color);
+    label->anchorX = 1;
+    return label;
+}
+
+void addChevron(engine::Group& row, double width, double height) {
+    auto chevron = engine::newText(row, ">", width - kSideGap, height / 2, {engine::Font::system(), 18});
+    chevron->anchorX = 1;
+    chevron->color = kRowGrey;
+}
+
+engine::TableView newInsetTable(App& app, engine::Group& screen, double top,
+                                std::function<void(engine::Group& row, const engine::TableRow& info)> onRowRender,
+                                std::function<void(const engine::TableRow& row)> onRowTap) {
+    const MyApp& my = app.myapp;
+    return engine::newTableView(
+        app.engine, screen,
+        {.left = kSideGap,
+         .top = top,
+         .width = my.width - 2 * kSideGap,
+         .height = std::max(0.0, my.height - kSideGap - top),
+         .onRowRender = [render = std::move(onRowRender)](const std::shared_ptr<engine::Group>& row,
+                                                          const engine::TableRow& info) { render(*row, info); },
+         .onRowTouch =
+             [tap = std::move(onRowTap)](const engine::TableRow& info, engine::TouchPhase phase) {
+                 if (tap && phase == engine::TouchPhase::Ended) tap(info);
+             }});
+}
+
+}  // namespace orvani::income

@@ -1,0 +1,165 @@
+#include "http_server.h"
+
+#include "http_session.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace standin {
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+using tcp = boost::asio::ip::tcp;
+using error_code = boost::system::error_code;
+using TlsSession = Session<ssl::stream<tcp::socket>>;
+
+namespace {
+
+// Open connections by client address; a slot gives its place back when dropped.
+class ConnectionCount {
+public:
+    ConnectionCount(std::size_t per_client, std::size_t in_all) : per_client_(per_client), in_all_(in_all) {}
+
+    std::shared_ptr<void> take(const std::string& client) {
+        std::lock_guard lock(mutex_);
+        std::size_t& mine = by_client_[client];
+        if (mine >= per_client_ || in_all_used_ >= in_all_) {
+            if (mine == 0) by_client_.erase(client);
+            return nullptr;
+        }
+        ++mine;
+        ++in_all_used_;
+        return std::shared_ptr<void>(this, [this, client](void*) { give_back(client); });
+    }
+
+private:
+    void give_back(const std::string& client) {
+        std::lock_guard lock(mutex_);
+        --in_all_used_;
+        auto found = by_client_.find(client);
+        if (found != by_client_.end() && --found->second == 0) by_client_.erase(found);
+    }
+
+    const std::size_t per_client_, in_all_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::size_t> by_client_;
+    std::size_t in_all_used_ = 0;
+};
+
+}  // namespace
+
+struct HttpServer::State {
+    State(HttpService& service, const HttpServerSettings& settings)
+        : settings(settings),
+          tls(ssl::context::tls_server),
+          count(settings.limits.connections_per_client, settings.limits.connections),
+          shared{service, settings.limits},
+          acceptor(io),
+          pause(io) {
+        if (settings.workers > 0) {
+            workers.emplace(settings.workers);
+            shared.run_work = [this](std::function<void()> work) { net::post(*workers, std::move(work)); };
+        }
+    }
+
+    void accept() {
+        acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted) return;
+            if (ec) {
+                // Out of file descriptors, say: try again shortly instead of spinning.
+                pause.expires_after(std::chrono::milliseconds(50));
+                return pause.async_wait([this](error_code waited) {
+                    if (!waited) accept();
+                });
+            }
+            admit(std::move(socket));
+            accept();
+        });
+    }
+
+    void admit(tcp::socket socket) {
+        error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        if (ec) return;
+        std::string client = peer.address().to_string();
+        auto slot = count.take(client);
+        if (!slot) return;  // the socket closes as it goes out of scope
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<TlsSession>(shared, std::move(client), std::move(slot), std::move(socket), tls)->start();
+    }
+
+    // Connections still open at the end are dropped with the I/O context, and they use the
+    // members declared before it.
+    HttpServerSettings settings;
+    ssl::context tls;
+    ConnectionCount count;
+    SessionShared shared;
+    std::optional<net::thread_pool> workers;
+    net::io_context io;
+    tcp::acceptor acceptor;
+    net::steady_timer pause;
+    std::vector<std::thread> threads;
+    bool stopped = false;
+};
+
+std::unique_ptr<HttpServer> HttpServer::open(HttpService& service, const HttpServerSettings& settings,
+                                             std::string& error) {
+    auto state = std::make_unique<State>(service, settings);
+    error_code ec;
+    state->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                               ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
+                           ec);
+    if (!ec) state->tls.use_certificate_chain_file(settings.certificate.string(), ec);
+    if (!ec) state->tls.use_private_key_file(settings.private_key.string(), ssl::context::pem, ec);
+    if (ec) {
+        error = "cannot load the server certificate " + settings.certificate.string() + ": " + ec.message();
+        return nullptr;
+    }
+    return std::unique_ptr<HttpServer>(new HttpServer(std::move(state)));
+}
+
+HttpServer::HttpServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+std::optional<int> HttpServer::bind(int port, std::string& error) {
+    const tcp::endpoint where(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+    auto& acceptor = state_->acceptor;
+    error_code ec;
+    acceptor.open(where.protocol(), ec);
+    // Only SO_REUSEADDR: a second stand-in on a taken port must fail, not share it.
+    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor.bind(where, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                (ec == net::error::address_in_use ? std::string("the port is already in use") : ec.message());
+        acceptor.close(ec);
+        return std::nullopt;
+    }
+    return acceptor.local_endpoint().port();
+}
+
+void HttpServer::start() {
+    state_->accept();
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, state_->settings.io_threads); ++i)
+        state_->threads.emplace_back([this] { state_->io.run(); });
+}
+
+void HttpServer::stop() {
+    if (state_->stopped) return;
+    state_->stopped = true;
+    state_->io.stop();
+    for (auto& thread : state_->threads) thread.join();
+    // Work already running finishes; its reply goes to a stopped context and is dropped.
+    if (state_->workers) state_->workers->join();
+}
+
+}  // namespace standin

@@ -1,0 +1,262 @@
+// One connection of the HTTP layer: TLS handshake, then request after request until either
+// side ends it. Nothing here blocks a thread: every step is an asynchronous operation under
+// one deadline timer, so a connection that stalls at any step costs only its memory and is
+// closed when its deadline passes. The head is read first and shown to the service, which
+// decides whether the body may be read; a refusal ends the connection without reading it.
+//
+// `Stream` is a TLS stream over TCP in the server, or an in-memory stream (fuzzing); both
+// end with `close` on their lowest layer.
+#pragma once
+
+#include "http_service.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace standin {
+
+// What every connection shares: the service, the limits, the body budget, and where the
+// service's work runs (a worker pool; the connection's own executor when unset).
+struct SessionShared {
+    HttpService& service;
+    HttpLimits limits;
+    BodyBudget budget{limits.body_budget};
+    std::function<void(std::function<void()>)> run_work;
+};
+
+template <class Stream>
+inline constexpr bool kIsTls = false;
+template <class Next>
+inline constexpr bool kIsTls<boost::asio::ssl::stream<Next>> = true;
+
+template <class Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+public:
+    // `slot` is held for the connection's life (the per-client count, say); the stream is
+    // made from `stream_args`.
+    template <class... StreamArgs>
+    Session(SessionShared& shared, std::string client, std::shared_ptr<void> slot, StreamArgs&&... stream_args)
+        : stream_(std::forward<StreamArgs>(stream_args)...),
+          timer_(stream_.get_executor()),
+          shared_(shared),
+          client_(std::move(client)),
+          slot_(std::move(slot)) {}
+
+    void start() {
+        boost::asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->begin(); });
+    }
+
+private:
+    using error_code = boost::system::error_code;
+    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+    static constexpr bool kOverTcp =
+        std::is_same_v<std::remove_cvref_t<decltype(boost::beast::get_lowest_layer(std::declval<Stream&>()))>,
+                       boost::asio::ip::tcp::socket>;
+
+    void begin() {
+        if constexpr (kIsTls<Stream>) {
+            arm(shared_.limits.handshake);
+            stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](error_code ec) {
+                                        if (ec) return self->close();
+                                        self->wait_for_request(true);
+                                    });
+        } else {
+            wait_for_request(true);
+        }
+    }
+
+    // The first request's head must be whole within `head` of the start; a later one gets
+    // `idle` for its first byte and then `head` for the rest.
+    void wait_for_request(bool first) {
+        arm(first ? shared_.limits.head : shared_.limits.idle);
+        if (buffer_.size() > 0) return read_head(first);
+        buffer_.shrink_to_fit();
+        stream_.async_read_some(buffer_.prepare(1024), [self = this->shared_from_this(), first](error_code ec,
+                                                                                               std::size_t bytes) {
+            if (ec) return self->close();
+            self->buffer_.commit(bytes);
+            self->read_head(first);
+        });
+    }
+
+    void read_head(bool first) {
+        if (!first) arm(shared_.limits.head);
+        parser_.emplace();
+        parser_->header_limit(shared_.limits.head_bytes);
+        // The service sets the real limit once it has seen the head (`none` does not work here).
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+        boost::beast::http::async_read_header(stream_, buffer_, *parser_,
+                                              [self = this->shared_from_this()](error_code ec, std::size_t) {
+                                                  self->on_head(ec);
+                                              });
+    }
+
+    void on_head(error_code ec) {
+        namespace http = boost::beast::http;
+        if (ec == http::error::header_limit) return refuse_early(431, nullptr);
+        if (ec == http::error::end_of_stream || ec == boost::asio::error::eof ||
+            ec == boost::asio::error::operation_aborted || ec == boost::asio::ssl::error::stream_truncated)
+            return close();
+        if (ec) return refuse_early(400, nullptr);
+
+        const RequestHead& head = parser_->get().base();
+        HeadVerdict verdict = shared_.service.on_head(head, client_);
+        if (verdict.refusal) return send(std::move(*verdict.refusal), head.version(), true);
+
+        const auto length = parser_->content_length();
+        if (length && *length > verdict.body_limit) return refuse_early(413, &head);
+        const std::uint64_t expected = length ? *length : (parser_->chunked() ? verdict.body_limit : 0);
+        if (expected > 0) {
+            auto ticket = shared_.budget.take(expected);
+            if (!ticket) return refuse_early(503, &head);
+            ticket_ = std::move(*ticket);
+        }
+        parser_->body_limit(verdict.body_limit);
+        if (expected > 0 && boost::beast::iequals(head[http::field::expect], "100-continue")) {
+            auto go_on = std::make_shared<http::response<http::empty_body>>(http::status::continue_, head.version());
+            arm(shared_.limits.write);
+            return http::async_write(stream_, *go_on, [self = this->shared_from_this(), go_on, expected](error_code ec,
+                                                                                                      std::size_t) {
+                if (ec) return self->close();
+                self->read_body(expected);
+            });
+        }
+        read_body(expected);
+    }
+
+    void read_body(std::uint64_t expected) {
+        const auto& limits = shared_.limits;
+        const auto for_size = std::chrono::duration_cast<HttpLimits::Duration>(
+            std::chrono::duration<double>(static_cast<double>(expected) / static_cast<double>(limits.body_rate)));
+        arm(std::min(limits.body_base + for_size, limits.body_most));
+        boost::beast::http::async_read(stream_, buffer_, *parser_,
+                                       [self = this->shared_from_this()](error_code ec, std::size_t) {
+                                           if (ec == boost::beast::http::error::body_limit)
+                                               return self->refuse_early(413, &self->parser_->get().base());
+                                           if (ec) return self->close();
+                                           self->serve();
+                                       });
+    }
+
+    // The service runs on a worker; its reply comes back to this connection's executor.
+    void serve() {
+        timer_.cancel();
+        auto request = std::make_shared<HttpRequest>(parser_->release());
+        parser_.reset();
+        auto work = [self = this->shared_from_this(), request]() mutable {
+            HttpReply reply = self->shared_.service.on_request(*request, self->client_);
+            const unsigned version = request->version();
+            const bool keep_alive = request->keep_alive();
+            request.reset();
+            boost::asio::post(self->stream_.get_executor(),
+                              [self, reply = std::move(reply), version, keep_alive]() mutable {
+                                  self->ticket_.release();
+                                  self->send(std::move(reply), version, !keep_alive);
+                              });
+        };
+        if (shared_.run_work) shared_.run_work(std::move(work));
+        else boost::asio::post(stream_.get_executor(), std::move(work));
+    }
+
+    // A refusal made before the body: the connection ends after it.
+    void refuse_early(unsigned status, const RequestHead* head) {
+        send(shared_.service.on_transport_refusal(status, head, client_), head ? head->version() : 11, true);
+    }
+
+    void send(HttpReply reply, unsigned version, bool close_after) {
+        namespace http = boost::beast::http;
+        close_after = close_after || reply.close;
+        auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status),
+                                                                              version, std::move(reply.body));
+        if (!reply.content_type.empty()) response->set(http::field::content_type, reply.content_type);
+        for (auto& [name, value] : reply.headers) response->set(name, value);
+        response->keep_alive(!close_after);
+        response->prepare_payload();
+        arm(shared_.limits.write);
+        http::async_write(stream_, *response, [self = this->shared_from_this(), response, close_after](error_code ec,
+                                                                                                    std::size_t) {
+            if (ec || close_after) return self->finish();
+            self->wait_for_request(false);
+        });
+    }
+
+    // After a last reply: what the client still sends is read and dropped for a moment, so
+    // that closing with unread bytes does not reset the connection before the client has read
+    // the reply. The bytes are never decrypted or kept.
+    void finish() {
+        if constexpr (kOverTcp) {
+            auto& socket = boost::beast::get_lowest_layer(stream_);
+            error_code ignored;
+            socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+            arm(std::chrono::seconds(2));
+            drop_ = std::make_unique<char[]>(kDropBytes);
+            drain();
+        } else {
+            close();
+        }
+    }
+
+    void drain() {
+        auto& socket = boost::beast::get_lowest_layer(stream_);
+        socket.async_read_some(boost::asio::buffer(drop_.get(), kDropBytes), [self = this->shared_from_this()](error_code ec,
+                                                                                           std::size_t bytes) {
+            self->drained_ += bytes;
+            if (ec || self->drained_ > kDrainMost) return self->close();
+            self->drain();
+        });
+    }
+
+    // One deadline at a time: a new one replaces the last.
+    void arm(HttpLimits::Duration after) {
+        timer_.expires_after(after);
+        timer_.async_wait([self = this->shared_from_this(), generation = ++generation_](error_code ec) {
+            if (!ec && generation == self->generation_) self->close();
+        });
+    }
+
+    void close() {
+        ++generation_;
+        timer_.cancel();
+        if constexpr (kOverTcp) {
+            error_code ignored;
+            boost::beast::get_lowest_layer(stream_).close(ignored);
+        } else {
+            boost::beast::get_lowest_layer(stream_).close();
+        }
+    }
+
+    static constexpr std::size_t kDrainMost = 1024 * 1024;
+    static constexpr std::size_t kDropBytes = 4096;
+
+    Stream stream_;
+    boost::asio::steady_timer timer_;
+    SessionShared& shared_;
+    const std::string client_;
+    std::shared_ptr<void> slot_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<Parser> parser_;
+    BodyBudget::Ticket ticket_;
+    unsigned generation_ = 0;
+    std::size_t drained_ = 0;
+    std::unique_ptr<char[]> drop_;
+};
+
+}  // namespace standin

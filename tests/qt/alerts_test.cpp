@@ -1,0 +1,135 @@
+// Alerts answered from the keyboard, one alert per question, and nothing behind an open alert
+// that takes a touch or a key.
+#include "phone_window_fixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using Alerts = testkit::PhoneWindowTest;
+
+struct Chosen {
+    std::vector<int> indexes;
+    std::function<void(int)> record() {
+        return [this](int index) { indexes.push_back(index); };
+    }
+};
+
+// A key as the box gets it: at the widget that has the box's focus.
+void press(QMessageBox* box, Qt::Key key) {
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+    QTest::keyClick(target, key);
+}
+
+TEST_F(Alerts, EscapeCancelsAndEnterTakesTheDefault) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> buttons;
+        std::optional<size_t> cancel, byDefault;
+        Qt::Key key;
+        int chosen;
+    };
+    const std::vector<std::string> exitButtons{"ใช่", "ไม่ใช่"};
+    const std::vector<std::string> updateButtons{"ยกเลิก", "ดาวน์โหลดเวอร์ชันใหม่"};
+    for (const Case& c : {
+             Case{"exit question, Escape", exitButtons, 1, 1, Qt::Key_Escape, 1},
+             Case{"exit question, Enter", exitButtons, 1, 1, Qt::Key_Return, 1},
+             Case{"exit question, keypad Enter", exitButtons, 1, 1, Qt::Key_Enter, 1},
+             Case{"update, Escape", updateButtons, 0, std::nullopt, Qt::Key_Escape, 0},
+             Case{"update, Enter", updateButtons, 0, std::nullopt, Qt::Key_Return, 0},
+             Case{"none named, Escape", {"A", "B", "C"}, std::nullopt, std::nullopt, Qt::Key_Escape, 2},
+             Case{"none named, Enter", {"A", "B", "C"}, std::nullopt, std::nullopt, Qt::Key_Return, 0},
+             Case{"one button, Escape", {"OK"}, std::nullopt, std::nullopt, Qt::Key_Escape, 0},
+             Case{"no button, Escape", {}, std::nullopt, std::nullopt, Qt::Key_Escape, 0},
+         }) {
+        Chosen chosen;
+        platform.showAlert({"Warning", c.what, c.buttons, c.cancel, c.byDefault}, chosen.record());
+        const auto open = platform.alerts().open();
+        ASSERT_EQ(open.size(), 1u) << c.what;
+        press(open.back().box, c.key);
+        runEvents();
+        EXPECT_EQ(chosen.indexes, std::vector<int>{c.chosen}) << c.what;
+        EXPECT_TRUE(platform.alerts().open().empty()) << c.what;
+    }
+}
+
+TEST_F(Alerts, TheBackKeyWithAnAlertOpenCancelsItInsteadOfAskingAgain) {
+    int backKeys = 0;
+    engine.setKeyHandler([&](const engine::KeyEvent& e) {
+        if (e.keyName == "back" && !e.down) ++backKeys;
+        return true;
+    });
+    // From the window system, to a window where no field has the focus.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    runEvents();
+    EXPECT_EQ(backKeys, 1);
+
+    Chosen chosen;
+    platform.showAlert({"Warning", "ต้องการออกจากแอปหรือไม่", {"ใช่", "ไม่ใช่"}, 1, 1}, chosen.record());
+    window.pressBack();
+    runEvents();
+    EXPECT_EQ(backKeys, 1);
+    EXPECT_EQ(chosen.indexes, std::vector<int>{1});
+    EXPECT_TRUE(platform.alerts().open().empty());
+}
+
+TEST_F(Alerts, OneAlertOfTheSameTitleAndMessageAtATime) {
+    Chosen first, again, other;
+    platform.showAlert({"Warning", "ต้องการออกจากแอปหรือไม่", {"ใช่", "ไม่ใช่"}}, first.record());
+    platform.showAlert({"Warning", "ต้องการออกจากแอปหรือไม่", {"ใช่", "ไม่ใช่"}}, again.record());
+    platform.showAlert({"Warning", "อีกเรื่องหนึ่ง", {"OK"}}, other.record());
+    auto open = platform.alerts().open();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open.front().alert->message, "ต้องการออกจากแอปหรือไม่");
+
+    open.front().box->buttons().front()->click();
+    runEvents();
+    EXPECT_EQ(first.indexes, std::vector<int>{0});
+    EXPECT_TRUE(again.indexes.empty()) << "the second ask was never shown";
+
+    // Once answered, the same question may be asked again.
+    platform.showAlert({"Warning", "ต้องการออกจากแอปหรือไม่", {"ใช่", "ไม่ใช่"}}, again.record());
+    EXPECT_EQ(platform.alerts().open().size(), 2u);
+}
+
+TEST_F(Alerts, NothingBehindAnOpenAlertTakesTouchesOrKeys) {
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    // Above the keyboard that the edited field brings up.
+    auto area = engine::newRect(engine.stage(), 160, 250, 200, 100);
+    int touches = 0, wheels = 0;
+    area->addTouchListener([&](const engine::TouchEvent&) { return ++touches, true; });
+    area->addWheelListener([&](const engine::WheelEvent&) { return ++wheels, true; });
+    driver.requestFrame();
+    runEvents();
+    auto* edit = qobject_cast<QLineEdit*>(canvas().fields().widgetFor(*field));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    auto act = [&] {
+        edit->setFocus();
+        for (const char key : {'1', '2'}) QTest::keyClick(window.windowHandle(), key);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 250));
+        QWheelEvent wheel(windowPoint(160, 250), window.mapToGlobal(windowPoint(160, 250)), {}, {0, -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&canvas(), &wheel);
+        runEvents();
+    };
+    act();
+    ASSERT_EQ(field->text(), "12") << "without an alert the keys reach the field";
+    EXPECT_TRUE(edit->hasFocus()) << "a click on the screen leaves the focus in the field";
+    ASSERT_EQ(touches, 2);
+    ASSERT_EQ(wheels, 1);
+
+    platform.showAlert({"แจ้งเตือน", "กรุณากรอกเบอร์มือถือ", {"OK"}}, {});
+    runEvents();
+    act();
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(touches, 2);
+    EXPECT_EQ(wheels, 1);
+}
+
+}  // namespace
