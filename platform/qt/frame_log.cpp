@@ -35,7 +35,7 @@ std::string maker(const std::type_info& type) {
 }
 
 struct Cause {
-    std::string_view maker;  // a whole name, or a start when it ends in "::" or names a family
+    std::string_view maker;  // the start of the sender's "Class::function"
     std::string_view cause;
 };
 
@@ -90,8 +90,12 @@ void FrameLog::watchScreenshots(std::filesystem::path folder) {
 }
 
 void FrameLog::eventBegins(const QEvent& event) {
-    const double now = nowMs();
-    if (inFrame_ && now - frameEndMs_ >= kGapMs) finishFrame();
+    double now = nowMs();
+    if (inFrame_ && now - frameEndMs_ >= kGapMs) {
+        finishFrame();
+        // Writing the line is no part of the next frame.
+        now = nowMs();
+    }
     if (!inFrame_) {
         inFrame_ = true;
         frameStartMs_ = now;
