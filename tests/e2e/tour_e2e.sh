@@ -16,7 +16,11 @@ shift $(($# < 5 ? $# : 5))
 uplink=() check=
 while [ $# -gt 0 ]; do
   case $1 in
-    --uplink) uplink=(trickle -s -u "$2") ;;
+    # trickle slows the uplink by preloading itself: a sanitizer build then must not insist on
+    # coming first among the libraries, nor count what trickle keeps to the end as a leak.
+    --uplink) uplink=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+                          "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/trickle.supp"
+                          trickle -s -u "$2") ;;
     --check) check=$2 ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
