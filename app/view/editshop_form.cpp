@@ -12,6 +12,7 @@
 #include "editshop_visit.h"
 #include "engine/widgets/button.h"
 #include "input_rules.h"
+#include "list_kit.h"
 
 namespace orvani {
 
@@ -50,6 +51,14 @@ PictureFlow pictureFlow(ShopEditor& e, std::string localName, void (*apply)(Shop
             .uploaded = [editor = e.weak_from_this(), apply](const std::string& name) {
                 if (auto e = editor.lock()) apply(*e, name);
             }};
+}
+
+// The stored name of the ID-card copy, or the faint request for one. A service name is long:
+// it keeps to one line beside the button, cut at its end, rather than wrapping up into the label.
+void showIdCard(engine::Text& line, const std::string& name) {
+    line.setText(name.empty() ? "กรุณาแนบไฟล์บัตรประชาชน" : name);
+    cutToLines(line, 1);
+    line.alpha = name.empty() ? kFaint : 1;
 }
 
 void openAlbum(ShopEditor& e) {
@@ -288,13 +297,10 @@ void buildForm(ShopEditor& e) {
         attachIdCard(e.app, pictureFlow(e, idCardName(json::text(e.shopid).value_or(""), e.stamp),
                                               [](ShopEditor& editor, const std::string& name) {
                                                   editor.form.shopIdCardPict = name;
-                                                  editor.idCardLine->setText(name);
-                                                  editor.idCardLine->alpha = 1;
+                                                  showIdCard(*editor.idCardLine, name);
                                               }));
     });
-    const bool attached = !e.form.shopIdCardPict.empty();
-    e.idCardLine->setText(attached ? e.form.shopIdCardPict : "กรุณาแนบไฟล์บัตรประชาชน");
-    e.idCardLine->alpha = attached ? 1 : kFaint;
+    showIdCard(*e.idCardLine, e.form.shopIdCardPict);
 
     b.album();
     b.buttons();

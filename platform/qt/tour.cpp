@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 namespace qtplatform {
 
@@ -17,6 +19,9 @@ constexpr int kPatienceMs = 10000;
 constexpr int kPollMs = 50;
 // A finger rests this long between touching and lifting.
 constexpr int kTapMs = 80;
+// A dragging finger moves once per frame, and for this long unless the line says otherwise.
+constexpr int kFrameMs = 16;
+constexpr double kDragMs = 300;
 
 std::optional<double> number(const std::string& word) {
     double value = 0;
@@ -60,6 +65,14 @@ std::string checkTourLine(const TourLine& line) {
     }
     if (command == "tapat") {
         if (args != 2 || !number(w[1]) || !number(w[2])) return "usage: tapat X Y";
+        return {};
+    }
+    if (command == "drag") {
+        const char* usage = "usage: drag X1 Y1 X2 Y2 [MS]";
+        if (args != 4 && args != 5) return usage;
+        for (size_t i = 1; i < w.size(); ++i)
+            if (!number(w[i])) return usage;
+        if (args == 5 && *number(w[5]) < 0) return usage;
         return {};
     }
     if (command == "type") return wants(2, "type \"PLACEHOLDER\" \"TEXT\" or type #N \"TEXT\"");
@@ -185,6 +198,35 @@ void Tour::tap(engine::Point at) {
     });
 }
 
+void Tour::drag(engine::Point from, engine::Point to, double ms) {
+    auto touch = [this, from](engine::TouchPhase phase, engine::Point at) {
+        engine::TouchEvent event;
+        event.phase = phase;
+        event.x = at.x;
+        event.y = at.y;
+        event.xStart = from.x;
+        event.yStart = from.y;
+        driver_.deliver([&engine = engine_, event] { engine.touch(event); });
+    };
+    touch(engine::TouchPhase::Began, from);
+    const int steps = std::max(1, static_cast<int>(ms / kFrameMs));
+    auto step = std::make_shared<std::function<void(int)>>();
+    // The function holds itself only through the timers it starts; the last step lets it go.
+    *step = [this, touch, from, to, steps, self = std::weak_ptr(step)](int n) {
+        const double f = static_cast<double>(n) / steps;
+        const engine::Point at{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
+        if (n < steps) {
+            touch(engine::TouchPhase::Moved, at);
+            QTimer::singleShot(kFrameMs, this, [next = self.lock(), n] { (*next)(n + 1); });
+            return;
+        }
+        touch(engine::TouchPhase::Moved, to);
+        touch(engine::TouchPhase::Ended, to);
+        afterEvents();
+    };
+    QTimer::singleShot(kFrameMs, this, [step] { (*step)(1); });
+}
+
 std::optional<std::string> Tour::shownField(const std::string& which,
                                             std::shared_ptr<engine::TextField>& field) const {
     const auto shown = engine::shownTextFields(engine_.stage(), engine_.content());
@@ -269,6 +311,11 @@ void Tour::run(const TourLine& line) {
     } else if (command == "tapat") {
         const engine::Point at{*number(w[1]), *number(w[2])};
         when([this] { return canTouch(); }, [this, at] { tap(at); });
+    } else if (command == "drag") {
+        const engine::Point from{*number(w[1]), *number(w[2])};
+        const engine::Point to{*number(w[3]), *number(w[4])};
+        const double ms = w.size() > 5 ? *number(w[5]) : kDragMs;
+        when([this] { return canTouch(); }, [this, from, to, ms] { drag(from, to, ms); });
     } else if (command == "type") {
         auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
         when(

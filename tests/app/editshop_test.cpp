@@ -125,6 +125,24 @@ TEST_F(Editor, ThePositionLineShowsALoadedPositionUnchanged) {
     }
 }
 
+TEST_F(Editor, ALongIdCardNameKeepsToOneLineBesideItsButtonAndIsSavedWhole) {
+    const std::string name = "p" + std::string(64, '7') + ".jpg";
+    openFromMyShops(with(completeShop(), {{"shopIdCardPict", name}}));
+    std::shared_ptr<engine::Text> line;
+    for (size_t n = name.size(); n > 0 && !line; --n) line = find(name.substr(0, n));
+    ASSERT_TRUE(line) << "the start of the name is shown";
+    EXPECT_GT(line->text().size(), 20u) << "cut to fit, not to nothing";
+    EXPECT_LT(line->text().size(), name.size());
+    EXPECT_EQ(line->alpha, 1);
+    const engine::Bounds shown = line->contentBounds();
+    const engine::Bounds label = text("แนบสำเนาบัตรประชาชน")->contentBounds();
+    const engine::Bounds button = text("แนบไฟล์")->contentBounds();
+    EXPECT_LT(shown.height(), 1.5 * label.height()) << "one line";
+    EXPECT_GE(shown.yMin, label.yMax) << "under its label";
+    EXPECT_LT(shown.xMax, button.xMin) << "beside the button";
+    EXPECT_EQ(saveDraft()["idcardpict"], name);
+}
+
 TEST_F(Editor, LimitsCountCharactersAndCutTheRestOff) {
     openFromMyShops(newShop());
     struct Case { const char* placeholder; std::string typed; std::string kept; };

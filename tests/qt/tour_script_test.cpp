@@ -55,7 +55,10 @@ TEST(TourScript, ChecksCommandsBeforeRunning) {
                           Case{"back", true}, Case{"back now", false}, Case{"swipe up", false},
                           Case{"tap icon menu_more_def", true}, Case{"tap field #2", true},
                           Case{"tap field \"เบอร์มือถือ\"", true}, Case{"tap key \"delete\"", true},
-                          Case{"tap row 1", false}, Case{"tap icon a b", false}}) {
+                          Case{"tap row 1", false}, Case{"tap icon a b", false},
+                          Case{"drag 160 400 160 150", true}, Case{"drag 160 400 160 150 500.5", true},
+                          Case{"drag 160 400 160", false}, Case{"drag 160 400 160 150 500 9", false},
+                          Case{"drag 160 400 up 150", false}, Case{"drag 160 400 160 150 -1", false}}) {
         qtplatform::TourLine line{1, c.line, {}};
         ASSERT_TRUE(qtplatform::splitWords(c.line, line.words));
         EXPECT_EQ(qtplatform::checkTourLine(line).empty(), c.ok) << c.line;
