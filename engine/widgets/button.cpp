@@ -32,7 +32,9 @@ std::shared_ptr<Group> newButton(Engine&, Group& parent, double x, double y, But
     button->addTouchListener([self = weak(button), look, options](const TouchEvent& e) {
         auto button = self.lock();
         if (!button) return true;
-        const bool inside = button->contentBounds().contains({e.x, e.y});
+        // A button half scrolled out of its window counts only its shown part as inside.
+        const auto shown = visibleBounds(*button);
+        const bool inside = shown && shown->contains({e.x, e.y});
         switch (e.phase) {
             case TouchPhase::Began:
                 look(true);

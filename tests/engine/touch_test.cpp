@@ -88,3 +88,19 @@ TEST_F(TouchFixture, ButtonActsOnReleaseInsideAndNotAfterTheFingerLeft) {
     touch(Ended, 160, 300);
     EXPECT_EQ(released, 1);
 }
+
+TEST_F(TouchFixture, AButtonHalfOutOfItsWindowActsOnlyOnAReleaseOverItsShownHalf) {
+    // The window shows the button's upper half (y 80 to 100) only.
+    auto window = newGroup(engine.stage());
+    window->clip = Bounds{0, 0, 320, 100};
+    int released = 0;
+    newButton(engine, *window, 160, 100,
+              {.label = "OK", .width = 100, .height = 40, .onRelease = [&] { ++released; }});
+
+    touch(Began, 160, 90);
+    touch(Ended, 160, 110);
+    EXPECT_EQ(released, 0) << "released over the hidden half, below the window";
+    touch(Began, 160, 90);
+    touch(Ended, 170, 95);
+    EXPECT_EQ(released, 1);
+}
