@@ -51,6 +51,8 @@ measure() {
     XDG_CONFIG_HOME="$work/$name/phone/config" "$root/scripts/session.sh" "$bench" "$@" 2>"$work/$name/stderr") || {
     echo "$name: the benchmark failed; its log:" >&2
     tail -n 20 "$work/$name/stderr" >&2
+    # A command substitution runs no EXIT trap: stop the stand-in here.
+    kill "$standin"
     exit 1
   }
   kill "$standin"

@@ -11,6 +11,15 @@ namespace {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// Drags up "my shops" to its end, where the demo agent's named shops are: the list shows the
+// newest shop first. Each drag moves it 330 points; more than enough of them, as the list stops
+// at its end.
+std::string dragToTheEnd() {
+    std::string lines;
+    for (int i = 0; i < 14; ++i) lines += "drag 180 450 180 120 200\n";
+    return lines + "wait 1500\n";
+}
+
 }  // namespace
 
 std::string signInToMyShops(const std::string& shop) {
@@ -23,6 +32,8 @@ std::string signInToMyShops(const std::string& shop) {
            "tap \"เข้าสู่ระบบ\"\n"
            "expect scene view.home\n"
            "tap \"ร้านค้าของฉัน\"\n"
+           "wait 500\n" +
+           dragToTheEnd() +
            "expect text " + quoted(shop) + "\n"
            "wait 500\n";
 }
@@ -38,6 +49,8 @@ std::string backToMyShops(const std::string& shop) {
     // The back arrow of the navigation bar, at the top of the form.
     return "tapat 30 40\n"
            "expect scene view.home\n"
+           "wait 500\n" +
+           dragToTheEnd() +
            "expect text " + quoted(shop) + "\n"
            "wait 300\n";
 }
