@@ -33,24 +33,10 @@ constexpr const char* kAlbumButton = "อัพโหลดภาพเกี่
 constexpr int kAlbumPatienceMs = 60'000;
 
 // Signed in, the demo shop's editor at the end of its form, where the album's button is. The
-// agent's newest shop comes first and the demo shop is the 38th of 41: fast drags glide to the
-// end of the list, a slow one comes back to it.
+// demo shop is the 38th of 41: at the end of the list, a slow drag back shows it whole.
 std::string toTheAlbumButton() {
-    std::string lines = "wait 300\n"
-                        "expect scene view.login\n"
-                        "wait 2300\n"
-                        "tap field #1\n"
-                        "wait 400\n"
-                        "type #1 \"0812345678\"\n"
-                        "type #2 \"" ORVANI_DEMO_PIN "\"\n"
-                        "tap \"เข้าสู่ระบบ\"\n"
-                        "expect scene view.home\n"
-                        "tap \"ร้านค้าของฉัน\"\n"
-                        "expect text \"ทั้งหมด 41 ร้านค้า\"\n"
-                        "wait 500\n";
-    for (int i = 0; i < 10; ++i) lines += "drag 160 470 160 170 300\nwait 1200\n";
-    lines += "drag 160 250 160 450 2000\nwait 500\n";
-    lines += bench::openShop(kShop);
+    std::string lines = bench::signInToTheEndOfMyShops() + "drag 160 250 160 450 2000\nwait 500\n" +
+                        bench::openShop(kShop);
     for (int i = 0; i < 4; ++i) lines += "drag 312 550 312 100 300\nwait 1000\n";
     return lines + "expect text \"" + kAlbumButton + "\"\n";
 }

@@ -38,6 +38,8 @@ measure() {
   standin=$("$root/scripts/standin.sh" "$build" "$certs" "$work/$name/standin" "$port")
   line=$(HOME="$work/$name/phone" XDG_DATA_HOME="$work/$name/phone/data" XDG_CACHE_HOME="$work/$name/phone/cache" \
     XDG_CONFIG_HOME="$work/$name/phone/config" "$root/scripts/session.sh" "$bench" "$@" 2>"$work/$name/stderr") || {
+    # This runs in a subshell of its own, whose stand-in the script's trap does not know.
+    kill "$standin" 2>/dev/null || true
     echo "$name: the benchmark failed; its log:" >&2
     tail -n 20 "$work/$name/stderr" >&2
     exit 1
