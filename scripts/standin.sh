@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Starts the stand-in service with the demo data in the background and waits until it listens.
-# Usage: scripts/standin.sh BUILD_DIR CERTS_DIR DATA_DIR PORT; prints the stand-in's PID.
+# Usage: scripts/standin.sh BUILD_DIR CERTS_DIR DATA_DIR PORT [STANDIN_OPTION...]; prints the
+# stand-in's PID. The options go to the stand-in as they are (--album-photos 60, say).
 set -euo pipefail
 build=$1 certs=$2 data=$3 port=$4
+shift 4
 
 # The data folder and the log hold the database, the keys and the SMS texts: the owner's only.
 umask 077
 mkdir -p "$certs" "$data"
 log="$data/standin.log"
-"$build/standin/orvani-standin" --port "$port" --certs "$certs" --data "$data" --seed demo >"$data/standin.out" 2>"$log" &
+"$build/standin/orvani-standin" --port "$port" --certs "$certs" --data "$data" --seed demo "$@" >"$data/standin.out" 2>"$log" &
 pid=$!
 for _ in $(seq 1 100); do
   if grep -q "listening on" "$data/standin.out" 2>/dev/null; then

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     if (!server) return fail(error);
     if (options->seed_demo) {
         try {
-            bool seeded = standin::seed_demo(server->store(), server->pictures(), standin::built_in_demo_pins());
+            bool seeded = standin::seed_demo(server->store(), server->pictures(), standin::built_in_demo_pins(),
+                                             options->album_photos.value_or(standin::kDemoAlbumPhotos));
             server->log().line(seeded ? "demo data added" : "demo data already present");
         } catch (const std::exception& e) {
             return fail(std::string("cannot add the demo data: ") + e.what());

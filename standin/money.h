@@ -6,9 +6,7 @@
 
 namespace standin {
 
-// "1234.50": a plain decimal, for the amounts the app reads back as numbers.
-std::string plain_baht(std::int64_t satang);
-// "1,234.50": with thousands separators, for amounts only shown.
+// "1,234.50": with thousands separators, as every amount the app shows is written.
 std::string grouped_baht(std::int64_t satang);
 
 }  // namespace standin

@@ -3,8 +3,8 @@
 //
 // A period's received commission is the sum of its transactions' commissions; what is
 // outstanding is the commission on the shops' unpaid invoices of that period; the period's
-// total is both together. The summary amounts are plain decimals, because the app reads
-// them back as numbers; the others carry thousands separators.
+// total is both together. Every amount carries thousands separators, the summary's too: the app
+// shows them as they come.
 
 #include "money.h"
 #include "operations.h"
@@ -35,9 +35,9 @@ Reply commissionlist(Context& ctx, Call& call) {
                });
     });
     if (periods.empty()) return no_data();
-    return success(nlohmann::json::array({{{"totalAll", plain_baht(pay_all + outstanding_all)},
-                                           {"payAll", plain_baht(pay_all)},
-                                           {"outstandingAll", plain_baht(outstanding_all)},
+    return success(nlohmann::json::array({{{"totalAll", grouped_baht(pay_all + outstanding_all)},
+                                           {"payAll", grouped_baht(pay_all)},
+                                           {"outstandingAll", grouped_baht(outstanding_all)},
                                            {"commissionDetail", std::move(periods)}}}));
 }
 

@@ -1,12 +1,14 @@
 #include "options.h"
 
+#include "seed.h"
+
 #include <charconv>
 #include <string_view>
 
 namespace standin {
 
 const char* const kUsage =
-    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo] [--help]\n"
+    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo [--album-photos N]] [--help]\n"
     "\n"
     "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/,\n"
     "uploaded pictures under /pictures/ and map tiles under /tiles/.\n"
@@ -16,6 +18,9 @@ const char* const kUsage =
     "                DIR/ca.pem is the CA certificate that clients trust\n"
     "  --certs DIR   folder of the certificates instead of the data folder (DIR/ca.pem is then the CA)\n"
     "  --seed demo   add the demo agents and their data (once; seeding again changes nothing)\n"
+    "  --album-photos N\n"
+    "                with --seed demo: the demo album (the shop \"ข้าวซอยแม่ศรี\") holds N photos,\n"
+    "                0 to 100, each of its own name (default 12)\n"
     "  --help        show this text\n"
     "\n"
     "The service key is read from the environment variable ORVANI_SERVICE_KEY, else the build's key.\n"
@@ -70,10 +75,24 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
                 return std::nullopt;
             }
             options.seed_demo = true;
+        } else if (arg == "--album-photos") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            int count = -1;
+            auto [end, rc] = std::from_chars(text->data(), text->data() + text->size(), count);
+            if (rc != std::errc{} || end != text->data() + text->size() || count < 0 || count > kMostAlbumPhotos) {
+                error = "--album-photos takes a number from 0 to " + std::to_string(kMostAlbumPhotos);
+                return std::nullopt;
+            }
+            options.album_photos = count;
         } else {
             error = "unknown argument " + std::string(arg);
             return std::nullopt;
         }
+    }
+    if (options.album_photos && !options.seed_demo) {
+        error = "--album-photos goes with --seed demo";
+        return std::nullopt;
     }
     return options;
 }

@@ -12,6 +12,7 @@ struct Options {
     std::filesystem::path data_dir = "standin-data";
     std::filesystem::path certs_dir;  // empty: the data folder
     bool seed_demo = false;
+    std::optional<int> album_photos;  // the demo album's size, when not the usual
     bool help = false;
 };
 

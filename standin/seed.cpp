@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,35 @@ std::int64_t insert_shop(Db& db, std::int64_t agent_id, const DemoShop& shop) {
     for (const char* photo : shop.album)
         if (photo) db.run("INSERT INTO albums(shop_id, picture) VALUES(?1, ?2)", {shop_id, photo});
     return shop_id;
+}
+
+// The demo album: the photos of the first agent's shop that has some, cut to `count` or grown to
+// it with made-up photos in the three shapes of the demo ones.
+constexpr std::size_t album_shop(const std::array<DemoShop, 5>& shops) {
+    for (std::size_t i = 0; i < shops.size(); ++i)
+        if (shops[i].album[0]) return i;
+    return shops.size();
+}
+
+struct AlbumPhoto {
+    std::string name;
+    std::string png;  // empty for a demo photo, which is written with the others
+};
+
+std::vector<AlbumPhoto> album_photos(const DemoShop& shop, int count) {
+    std::vector<AlbumPhoto> photos;
+    for (const char* photo : shop.album)
+        if (photo && std::ssize(photos) < count) photos.push_back({photo, {}});
+    constexpr std::array<std::pair<int, int>, 3> kShapes{{{160, 160}, {240, 160}, {160, 240}}};
+    for (int i = static_cast<int>(photos.size()); i < count; ++i) {
+        const auto [width, height] = kShapes[static_cast<std::size_t>(i) % kShapes.size()];
+        const auto shade = [i](int step) { return static_cast<std::uint8_t>((i * step) % 256); };
+        char name[48];
+        std::snprintf(name, sizeof name, "demo_album_extra_%03d.png", i + 1);
+        photos.push_back({name, demo_picture(width, height, {shade(37), shade(91), shade(151)},
+                                             {shade(53), shade(17), shade(199)}, {255, 255, 255})});
+    }
+    return photos;
 }
 
 // --- income ---------------------------------------------------------------------------------
@@ -330,7 +361,11 @@ constexpr DemoAgent kSecondAgent{"0898765432", "วิภา ศรีสุข"
 
 DemoPins built_in_demo_pins() { return {ORVANI_STANDIN_DEMO_PIN, ORVANI_STANDIN_DEMO_PIN_SECOND}; }
 
-bool seed_demo(Store& store, Pictures& pictures, const DemoPins& pins) {
+bool seed_demo(Store& store, Pictures& pictures, const DemoPins& pins, int album_photo_count) {
+    constexpr std::size_t kAlbumShop = album_shop(kFirstAgentShops);
+    static_assert(kAlbumShop < kFirstAgentShops.size(), "one shop of the first agent has the demo album");
+    if (album_photo_count < 0 || album_photo_count > kMostAlbumPhotos)
+        throw std::invalid_argument("the demo album takes 0 to " + std::to_string(kMostAlbumPhotos) + " photos");
     bool present = store.transaction([](Db& db) {
         return db.first("SELECT 1 FROM agents WHERE mobile = ?1", {kFirstAgent.mobile}, [](const Row&) {});
     });
@@ -341,12 +376,20 @@ bool seed_demo(Store& store, Pictures& pictures, const DemoPins& pins) {
             pictures.store_as(picture.name,
                               demo_picture(picture.width, picture.height, picture.top, picture.bottom, picture.disc));
 
+    const std::vector<AlbumPhoto> album = album_photos(kFirstAgentShops[kAlbumShop], album_photo_count);
+    for (const AlbumPhoto& photo : album)
+        if (!photo.png.empty() && !pictures.exists(photo.name)) pictures.store_as(photo.name, photo.png);
+
     // The slow hashes are made before the database is locked.
     const SecretHash first_pin = hash_secret(pins.first), second_pin = hash_secret(pins.second);
     return store.transaction([&](Db& db) {
         if (db.first("SELECT 1 FROM agents WHERE mobile = ?1", {kFirstAgent.mobile}, [](const Row&) {})) return false;
         const std::int64_t first = insert_agent(db, kFirstAgent, first_pin);
         std::vector<std::int64_t> first_shops = insert_shops(db, first, kFirstAgentShops);
+        const std::int64_t album_shop_id = first_shops.at(kAlbumShop);
+        db.run("DELETE FROM albums WHERE shop_id = ?1", {album_shop_id});
+        for (const AlbumPhoto& photo : album)
+            db.run("INSERT INTO albums(shop_id, picture) VALUES(?1, ?2)", {album_shop_id, photo.name});
         insert_stalls(db, first, first_shops);
         insert_income(db, first, first_shops, first_agent_periods());
         const std::int64_t second = insert_agent(db, kSecondAgent, second_pin);

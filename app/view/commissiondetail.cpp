@@ -22,6 +22,8 @@ constexpr double kSaleHeight = 70;
 constexpr double kAvatarSize = 60;
 constexpr double kAvatarScale = 0.75;
 constexpr double kTextLeft = 10 + kAvatarSize * kAvatarScale + 10;
+constexpr double kClockSize = 15;
+constexpr double kNameToTime = 2;
 constexpr engine::Color kHeaderGrey = engine::Color::rgb255(221, 224, 229);
 
 // A row of the list: a day's header, or one of that day's transactions.
@@ -65,15 +67,20 @@ void drawSale(App& app, engine::Group& row, const engine::TableRow& info, const 
     // always has its line under it.
     const double amountsWidth = std::max(paid->contentSize().width, earned->contentSize().width);
     const double nameWidth = std::max(40.0, right - amountsWidth - 8 - kTextLeft);
-    auto name = newTopLeftText(row, sale.shopName, kTextLeft, 6, {engine::Font::systemBold(), 14, nameWidth},
+    auto name = newTopLeftText(row, sale.shopName, kTextLeft, 0, {engine::Font::systemBold(), 14, nameWidth},
                                engine::Color::black());
     cutToLines(*name, 2);
-    const double timeTop = 6 + name->contentSize().height + 2;
-    auto clock = engine::newImage(row, app.platform.pathFor("assets/clock_icon.png", engine::Folder::Package), 15, 15);
+    auto clock = engine::newImage(row, app.platform.pathFor("assets/clock_icon.png", engine::Folder::Package),
+                                  kClockSize, kClockSize);
     clock->anchorX = clock->anchorY = 0;
     clock->x = kTextLeft;
-    clock->y = timeTop;
-    newTopLeftText(row, sale.time, kTextLeft + 19, timeTop, {engine::Font::system(), 12}, kRowGrey);
+    auto time = newTopLeftText(row, sale.time, kTextLeft + kClockSize + 4, 0, {engine::Font::system(), 12}, kRowGrey);
+    // The name and the time under it stand in the middle of the row, as the amounts do: a name
+    // of two lines in a tall font would otherwise push the time onto the row's edge.
+    const double nameHeight = name->contentSize().height;
+    const double timeLine = std::max(kClockSize, time->contentSize().height);
+    name->y = (info.height - (nameHeight + kNameToTime + timeLine)) / 2;
+    clock->y = time->y = name->y + nameHeight + kNameToTime;
 }
 
 // What one visit holds; the timer and the reply keep it weakly.

@@ -7,12 +7,25 @@
 #include "app/theme.h"
 #include "list_kit.h"
 
+#include <algorithm>
+
 namespace orvani::income {
 
 namespace {
 constexpr double kSideGap = 10;
 constexpr double kSummaryHeight = 90;
 constexpr std::array<double, 3> kColumnCentres = {0.33, 1, 1.66};
+// What keeps a column's texts off the box's edges and off the next column.
+constexpr double kColumnMargin = 4;
+
+// Draws the text at a smaller size when it is wider than `width`, so that it fits.
+void fitWidth(engine::Text& text, double width) {
+    const double natural = text.contentSize().width;
+    if (natural <= width) return;
+    engine::TextStyle style = text.style();
+    style.size *= width / natural;
+    text.setStyle(style);
+}
 }  // namespace
 
 void backToIncomeTab(App& app) {
@@ -76,11 +89,20 @@ void drawSummaryBox(App& app, engine::Group& group, double top) {
 }
 
 void fillSummaryBox(App& app, engine::Group& group, double top, const std::array<SummaryColumn, 3>& columns) {
+    const double boxLeft = kSideGap, boxRight = app.myapp.width - kSideGap;
+    const double columnWidth = (boxRight - boxLeft) / 3 - kColumnMargin;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double x = app.myapp.centerX * kColumnCentres[i];
-        auto title = engine::newText(group, columns[i].title, x, top + 30, {engine::Font::system(), 14});
+        auto title = engine::newText(group, columns[i].title, 0, top + 30, {engine::Font::system(), 14});
         title->color = kRowGrey;
-        engine::newText(group, columns[i].value, x, top + 60, {engine::Font::systemBold(), 18});
+        auto value = engine::newText(group, columns[i].value, 0, top + 60, {engine::Font::systemBold(), 18});
+        fitWidth(*title, columnWidth);
+        fitWidth(*value, columnWidth);
+        // The outer columns sit off their thirds' centres; they come in as far as their texts
+        // need to stay inside the box.
+        const double half = std::max(title->contentSize().width, value->contentSize().width) / 2;
+        const double x = std::clamp(app.myapp.centerX * kColumnCentres[i], boxLeft + kColumnMargin + half,
+                                    boxRight - kColumnMargin - half);
+        title->x = value->x = x;
     }
 }
 

@@ -67,7 +67,8 @@ struct SummaryColumn {
     std::string value;
 };
 // Three columns in the box, left to right: a grey title of 14 points over a bold black value of
-// 18, centred at 0.33, 1 and 1.66 times the screen's centre.
+// 18, centred at 0.33, 1 and 1.66 times the screen's centre. A text wider than a third of the
+// box is drawn smaller, and an outer column comes in as far as it must to stay inside the box.
 void fillSummaryBox(App& app, engine::Group& group, double top, const std::array<SummaryColumn, 3>& columns);
 
 // One line of text whose top-right corner is at (x, y).

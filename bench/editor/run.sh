@@ -27,32 +27,21 @@ build=$(cd "$1" && pwd)
 opens=${2:-15} visits=${3:-20}
 bench="$build/bench/editor/orvani-bench-editor"
 [ -x "$bench" ] || { echo "no $bench: build it first" >&2; exit 2; }
-port=$(sed -n 's/^ORVANI_HOST_PRO:STRING=.*:\([0-9]*\)$/\1/p' "$build/CMakeCache.txt")
-ca=$(sed -n 's/^ORVANI_DEV_CA_FILE:FILEPATH=//p' "$build/CMakeCache.txt")
-[ -n "$port" ] && [ -n "$ca" ] || { echo "$build was not configured with a stand-in port and CA file" >&2; exit 2; }
-
-work=$(mktemp -d)
-standin=
-cleanup() {
-  if [ -n "$standin" ]; then kill "$standin" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-field() { sed -n "s/.*\(^\|[[:space:]]\)$1=\([^[:space:]]*\).*/\2/p" <<<"$2"; }
+# shellcheck source=../common/against_standin.sh
+source "$root/bench/common/against_standin.sh"
 
 # One measurement on a fresh phone against fresh demo data; prints the benchmark's line.
 measure() {
   local name=$1 line
   shift
   mkdir -p "$work/$name/phone"
-  standin=$("$root/scripts/standin.sh" "$build" "$(dirname "$ca")" "$work/$name/standin" "$port")
+  standin=$("$root/scripts/standin.sh" "$build" "$certs" "$work/$name/standin" "$port")
   line=$(HOME="$work/$name/phone" XDG_DATA_HOME="$work/$name/phone/data" XDG_CACHE_HOME="$work/$name/phone/cache" \
     XDG_CONFIG_HOME="$work/$name/phone/config" "$root/scripts/session.sh" "$bench" "$@" 2>"$work/$name/stderr") || {
+    # This runs in a subshell of its own, whose stand-in the script's trap does not know.
+    kill "$standin" 2>/dev/null || true
     echo "$name: the benchmark failed; its log:" >&2
     tail -n 20 "$work/$name/stderr" >&2
-    # A command substitution runs no EXIT trap: stop the stand-in here.
-    kill "$standin"
     exit 1
   }
   kill "$standin"

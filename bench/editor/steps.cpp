@@ -11,31 +11,35 @@ namespace {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Drags up "my shops" to its end, where the demo agent's named shops are: the list shows the
-// newest shop first. Each drag moves it 330 points; more than enough of them, as the list stops
-// at its end.
-std::string dragToTheEnd() {
-    std::string lines;
-    for (int i = 0; i < 14; ++i) lines += "drag 180 450 180 120 200\n";
-    return lines + "wait 1500\n";
-}
-
 }  // namespace
 
-std::string signInToMyShops(const std::string& shop) {
-    // The PIN field of the sign-in screen appears two seconds after the screen.
+std::string toTheEndOfMyShops() {
+    // Fast drags that glide; once the list is at its end, a drag more leaves it there.
+    std::string lines;
+    for (int i = 0; i < 9; ++i) lines += "drag 160 470 160 170 300\nwait 1000\n";
+    return lines;
+}
+
+std::string signInToTheEndOfMyShops() {
+    // The PIN field of the sign-in screen appears two seconds after the screen; the number
+    // field is tapped before it is typed into, as in the tours.
     return "wait 300\n"
            "expect scene view.login\n"
            "wait 2300\n"
+           "tap field #1\n"
+           "wait 400\n"
            "type #1 \"0812345678\"\n"
            "type #2 \"" ORVANI_DEMO_PIN "\"\n"
            "tap \"เข้าสู่ระบบ\"\n"
            "expect scene view.home\n"
            "tap \"ร้านค้าของฉัน\"\n"
+           "expect text \"ทั้งหมด 41 ร้านค้า\"\n"
            "wait 500\n" +
-           dragToTheEnd() +
-           "expect text " + quoted(shop) + "\n"
-           "wait 500\n";
+           toTheEndOfMyShops();
+}
+
+std::string signInToMyShops(const std::string& shop) {
+    return signInToTheEndOfMyShops() + "expect text " + quoted(shop) + "\n" + "wait 500\n";
 }
 
 std::string openShop(const std::string& shop) {
@@ -46,13 +50,12 @@ std::string openShop(const std::string& shop) {
 }
 
 std::string backToMyShops(const std::string& shop) {
-    // The back arrow of the navigation bar, at the top of the form.
+    // The back arrow of the navigation bar, at the top of the form; the list comes back at its
+    // top.
     return "tapat 30 40\n"
            "expect scene view.home\n"
            "wait 500\n" +
-           dragToTheEnd() +
-           "expect text " + quoted(shop) + "\n"
-           "wait 300\n";
+           toTheEndOfMyShops() + "expect text " + quoted(shop) + "\n" + "wait 300\n";
 }
 
 const engine::Group* editorView(engine::Engine& engine) {

@@ -11,6 +11,11 @@
 
 namespace bench {
 
+// The agent's newest shop comes first: the demo shops with every field filled in are at the end
+// of the list, 37th to 41st, and these steps drag the list to its end, where the 39th to 41st
+// show whole.
+std::string toTheEndOfMyShops();
+std::string signInToTheEndOfMyShops();
 std::string signInToMyShops(const std::string& shop);
 std::string openShop(const std::string& shop);
 std::string backToMyShops(const std::string& shop);

@@ -149,7 +149,9 @@ TEST_F(ChangePin, EachFieldAtItsBoundaryLengths) {
         const size_t sent = h.platform().requestsTo("changepassword").size();
         change();
         EXPECT_EQ(h.platform().requestsTo("changepassword").size(), sent + (c.sent ? 1 : 0)) << c.field << " " << c.typed;
-        if (!c.sent) EXPECT_EQ(h.platform().lastAlert()->message, "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก");
+        if (!c.sent) {
+            EXPECT_EQ(h.platform().lastAlert()->message, "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก");
+        }
         h.advance(10);
     }
 }

@@ -59,7 +59,8 @@ TEST_F(CommissionDetail, FromAPeriodRowTheDetailAsksHalfASecondLaterUnderTheIndi
     EXPECT_EQ(shownStartingWith("คอมมิชชั่น  "),
               (std::vector<std::string>{"คอมมิชชั่น  625.00  บาท", "คอมมิชชั่น  430.00  บาท", "คอมมิชชั่น  225.00  บาท"}));
     // A header of 40 points, then the day's transactions of 70 each; the second day after them.
-    const auto tops = topsOf({"12 มี.ค. 2567", "ข้าวซอยแม่ศรี", "บ้านกาแฟนิมมาน", "14 มี.ค. 2567", "ของฝากเมืองขอนแก่น"});
+    const auto tops = topsOf({"12 มี.ค. 2567", "ชำระ 12,500.00  บาท", "ชำระ 8,600.00  บาท", "14 มี.ค. 2567",
+                              "ชำระ 4,500.00  บาท"});
     ASSERT_EQ(tops.size(), 5u);
     EXPECT_NEAR(tops[2] - tops[1], 70, 1e-9);
     EXPECT_GT(tops[1], tops[0]);
@@ -231,6 +232,34 @@ TEST_F(CommissionDetail, ALongShopNameKeepsToTwoLinesBesideTheAmountsWithTheTime
     EXPECT_LT(name->contentBounds().xMax, paid->contentBounds().xMin) << "beside the amounts, not under them";
     EXPECT_GE(time->contentBounds().yMin, name->contentBounds().yMax);
     EXPECT_LE(time->contentBounds().yMax, next->contentBounds().yMin - 6) << "inside its own row";
+}
+
+// The amounts stand in the middle of their row, and so do the name and the time beside them,
+// whether the name takes one line or two: equal room above the name and below the time.
+TEST_F(CommissionDetail, TheNameAndTheTimeStandInTheMiddleOfTheirRow) {
+    const std::string longName = "ร้านก๋วยเตี๋ยวเรือน้ำตกสูตรโบราณป้าแดงริมคลองแสนแสบสาขาประตูน้ำตรงข้ามตลาด";
+    open(ScriptedReply::json(income::success(
+        {income::day("07 มี.ค. 2567", {income::sale("ร้านเดียว", "09:00 น.", "1.00", "0.05"),
+                                        income::sale(longName, "10:00 น.", "1,234,567.89", "61,728.39")})})));
+    h.advance(1);
+    const double header = 40, sale = 70;
+    const double tableTop = h.shownText("07 มี.ค. 2567")->contentBounds().yMin - (header - 1.2 * 15) / 2;
+    std::shared_ptr<engine::Text> longShown;
+    for (const auto& text : h.allShownTexts())
+        if (!text.empty() && text != longName && longName.rfind(text, 0) == 0) longShown = h.shownText(text);
+    const auto clocks = h.shownImages("clock_icon.png");
+    ASSERT_TRUE(longShown && clocks.size() == 2);
+    const std::array<std::shared_ptr<engine::Text>, 2> names = {h.shownText("ร้านเดียว"), longShown};
+    const std::array<std::shared_ptr<engine::Text>, 2> times = {h.shownText("09:00 น."), h.shownText("10:00 น.")};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(names[i] && times[i]);
+        const double top = tableTop + header + sale * static_cast<double>(i);
+        const double above = names[i]->contentBounds().yMin - top;
+        const double below =
+            top + sale - std::max(times[i]->contentBounds().yMax, clocks[i]->contentBounds().yMax);
+        EXPECT_NEAR(above, below, 1e-9) << names[i]->text();
+        EXPECT_GT(above, 0) << names[i]->text();
+    }
 }
 
 TEST_F(CommissionDetail, FiveThousandTransactionsCostOnlyTheRowsInView) {

@@ -112,7 +112,9 @@ TEST_F(Choosers, TheAddressChoosersOpenOnlyBelowAChosenPlace) {
         if (pickerOpen()) pickAtOnce();
         EXPECT_EQ(sentTo("subprovincelist") - subBefore, c.subprovinceLists) << c.province << "/" << c.subprovince;
         EXPECT_EQ(sentTo("districtlist") - districtBefore, c.districtLists) << c.province << "/" << c.subprovince;
-        if (c.districtLists) EXPECT_EQ(lastSent("districtlist")->at("subprovinceid"), "10");
+        if (c.districtLists) {
+            EXPECT_EQ(lastSent("districtlist")->at("subprovinceid"), "10");
+        }
         leaveToHome();
     }
 }

@@ -104,7 +104,9 @@ TEST_F(Editor, TheFieldsHaveTheirKeyboards) {
         ASSERT_TRUE(field);
         EXPECT_EQ(field->keyboard, keyboard) << placeholder;
         EXPECT_EQ(field->multiline(), box) << placeholder;
-        if (box) EXPECT_NEAR(field->height, 70, 5) << placeholder;
+        if (box) {
+            EXPECT_NEAR(field->height, 70, 5) << placeholder;
+        }
     }
     EXPECT_EQ(inputs().size(), textPlaceholders().size());
 }

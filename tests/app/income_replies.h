@@ -7,6 +7,7 @@
 #include "signed_in.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,22 @@ struct OnHome : ::testing::Test {
         std::sort(found.begin(), found.end(),
                   [](const auto& a, const auto& b) { return a->contentBounds().xMin < b->contentBounds().xMin; });
         return found;
+    }
+    // The summary box's three columns, titles and the values under them, lie whole inside the
+    // white box under the bar, 4 points clear of its sides and of one another.
+    void expectColumnsInsideTheBox(const std::array<std::string, 6>& titlesAndValues) const {
+        const auto& my = h.app().myapp;
+        double leftEdge = 10 + 4;
+        for (size_t i = 0; i < titlesAndValues.size(); i += 2) {
+            auto title = h.shownText(titlesAndValues[i]);
+            auto value = h.shownText(titlesAndValues[i + 1]);
+            ASSERT_TRUE(title && value) << titlesAndValues[i];
+            const auto t = title->contentBounds(), v = value->contentBounds();
+            EXPECT_GE(std::min(t.xMin, v.xMin), leftEdge - 1e-9) << titlesAndValues[i];
+            EXPECT_NEAR(t.xMin + t.xMax, v.xMin + v.xMax, 1e-9) << "the value centred under its title";
+            leftEdge = std::max(t.xMax, v.xMax) + 4;
+        }
+        EXPECT_LE(leftEdge - 4, my.width - 10 - 4 + 1e-9) << "the last column inside the box";
     }
     // The message as faint text of that size at the centre of the screen.
     void expectFaintMessage(std::string_view message, double size) const {

@@ -78,7 +78,9 @@ TEST_F(MyShops, CountsTheShopsAndListsThemInTheOrderOfTheReply) {
     for (const char* name : {"ร้านกาแฟบ้านสวน", "มินิมาร์ทหน้าปากซอย", "ร้านข้าวมันไก่"}) {
         auto title = h.shownText(name);
         ASSERT_TRUE(title);
-        if (previous > 0) EXPECT_NEAR(title->contentBounds().yMin - previous, 100, 1e-9) << "rows of 100 points";
+        if (previous > 0) {
+            EXPECT_NEAR(title->contentBounds().yMin - previous, 100, 1e-9) << "rows of 100 points";
+        }
         previous = title->contentBounds().yMin;
     }
     EXPECT_TRUE(h.platform().alerts().empty());

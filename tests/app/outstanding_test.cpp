@@ -60,6 +60,8 @@ TEST_F(Outstanding, TheThirdCardOpensTheSumAndTheShopsThatOwe) {
         EXPECT_EQ(value->color, Color::black());
     }
 
+    expectColumnsInsideTheBox({"จำนวนร้านค้า", "2", "จำนวนเงิน", "3,400.00", "คิดเป็นค่าคอมฯ", "170.00"});
+
     auto first = h.shownText("ข้าวซอยแม่ศรี");
     auto second = h.shownText("บ้านกาแฟนิมมาน");
     ASSERT_TRUE(first && second);

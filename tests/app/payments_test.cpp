@@ -29,7 +29,7 @@ struct Payments : income::OnHome {
         for (const auto& text : h.allShownTexts())
             for (const auto& candidate : h.shownTexts(text)) {
                 const auto b = candidate->contentBounds();
-                if (candidate->style().size == 18 && std::abs((a.xMin + a.xMax) - (b.xMin + b.xMax)) < 1e-9 &&
+                if (candidate->style().font.bold && candidate->style().size <= 18 && std::abs((a.xMin + a.xMax) - (b.xMin + b.xMax)) < 1e-9 &&
                     b.yMin >= a.yMax - 1e-9 && b.yMin < a.yMax + 20)
                     return candidate->text();
             }
@@ -48,13 +48,16 @@ TEST_F(Payments, TheSecondCardOpensThePaymentsAgainstTheCommissionEarned) {
     h.advance(1000);
     EXPECT_EQ(summary(), (std::vector<std::string>{"3,000.00", "1,750.50", "1,249.50"}));
     const auto& my = h.app().myapp;
+    // The middle column at the screen's centre, the outer ones near a sixth of the width in
+    // from their sides, as far in as their texts need.
     const std::vector<double> centres = {my.centerX * 0.33, my.centerX, my.centerX * 1.66};
     size_t i = 0;
     for (const char* title : {"ค่าคอมฯ ทั้งหมด", "ได้รับแล้ว", "ได้รับรอบถัดไป"}) {
         const auto b = h.shownText(title)->contentBounds();
-        EXPECT_NEAR((b.xMin + b.xMax) / 2, centres[i++], 1e-9) << title;
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, centres[i++], i == 2 ? 1e-9 : 10) << title;
         EXPECT_EQ(h.shownText(title)->style().size, 14);
     }
+    expectColumnsInsideTheBox({"ค่าคอมฯ ทั้งหมด", "3,000.00", "ได้รับแล้ว", "1,750.50", "ได้รับรอบถัดไป", "1,249.50"});
     const auto box = shownRects(Color::white()).front();
     EXPECT_NEAR(box.yMin, 84, 1e-9) << "directly under the bar";
     EXPECT_NEAR(box.height(), 90, 1e-9);
@@ -122,6 +125,16 @@ TEST_F(Payments, TheSumsFollowTheRules) {
         }
         EXPECT_TRUE(h.platform().alerts().empty());
     }
+}
+
+TEST_F(Payments, FiguresOfBillionsStayInsideTheirColumns) {
+    openList(ScriptedReply::json(income::success({income::payment("มีนาคม 2567", "PAY-1", "1,250.25")})),
+             {{"commissionValue", "9,876,543,210.99"}});
+    EXPECT_EQ(summary(), (std::vector<std::string>{"9,876,543,210.99", "1,250.25", "9,876,541,960.74"}));
+    expectColumnsInsideTheBox({"ค่าคอมฯ ทั้งหมด", "9,876,543,210.99", "ได้รับแล้ว", "1,250.25", "ได้รับรอบถัดไป",
+                               "9,876,541,960.74"});
+    EXPECT_LT(h.shownText("9,876,543,210.99")->style().size, 18) << "drawn smaller to fit";
+    EXPECT_EQ(h.shownText("1,250.25")->style().size, 18);
 }
 
 TEST_F(Payments, ARowOpensItsDetailAndTheCommissionTravelsThereAndBack) {

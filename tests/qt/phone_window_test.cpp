@@ -40,7 +40,9 @@ TEST_F(PhoneWindow, AResizeKeepsThePhonesShapeAndTheInputsFollow) {
         const QImage shown = canvas().grab().toImage();
         const bool wide = screen.left() >= 2;
         const QPoint bar = wide ? QPoint(0, size.height() / 2) : QPoint(size.width() / 2, 0);
-        if (wide || screen.top() >= 2) EXPECT_EQ(shown.pixelColor(bar), QColor(Qt::black)) << what;
+        if (wide || screen.top() >= 2) {
+            EXPECT_EQ(shown.pixelColor(bar), QColor(Qt::black)) << what;
+        }
         EXPECT_EQ(shown.pixelColor(screen.center().toPoint() + QPoint(0, -50)), QColor(0, 173, 239)) << what;
     }
 }

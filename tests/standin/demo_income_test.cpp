@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace standin::testing {
 namespace {
 
@@ -43,6 +45,24 @@ TEST(DemoIncome, EveryIncomeListOfTheDemoAgentScrolls) {
     EXPECT_EQ(payments[0].value("paymentPeriod", ""), "กุมภาพันธ์ 2567");
     EXPECT_EQ(payments[0].value("paymentCode", ""), "PAY-6702-0001");
     EXPECT_EQ(payments[0].value("paymentUpdatedate", ""), "05/03/2567 10:30");
+}
+
+// The app shows the income tab's amounts as they come, cards and rows alike, so they must come
+// written alike: thousands grouped, two decimals.
+TEST(DemoIncome, TheSummaryAmountsAreWrittenLikeThePeriodsAmounts) {
+    TempDir dir;
+    RunningStandin standin(dir.path());
+    const Session first = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    const json summary = standin.call("commissionlist", {}, first)["returnInfo"][0];
+    const std::regex written(R"(-?\d{1,3}(,\d{3})*\.\d{2})");
+    for (const char* field : {"totalAll", "payAll", "outstandingAll"}) {
+        const std::string amount = summary.value(field, "");
+        EXPECT_TRUE(std::regex_match(amount, written)) << field << ": " << amount;
+        EXPECT_GE(amount.size(), 8u) << field << ": the demo agent's sums run into the thousands";
+    }
+    for (const json& period : summary["commissionDetail"])
+        for (const char* field : {"total", "pay", "outstanding"})
+            EXPECT_TRUE(std::regex_match(period.value(field, ""), written)) << field << ": " << period.dump();
 }
 
 TEST(DemoIncome, TheSecondAgentHasASmallIncomeOfTheirOwn) {

@@ -181,6 +181,10 @@ TEST(Executable, AnswersHelpAndRefusesUnknownArguments) {
     for (const Case& c : std::vector<Case>{{{"--help"}, true},
                                            {{"--port", "70000"}, false},
                                            {{"--seed", "everything"}, false},
+                                           {{"--album-photos", "60"}, false},
+                                           {{"--seed", "demo", "--album-photos", "101"}, false},
+                                           {{"--seed", "demo", "--album-photos", "-1"}, false},
+                                           {{"--seed", "demo", "--album-photos", "6O"}, false},
                                            {{"--verbose"}, false}}) {
         Child child(c.args);
         const int code = child.wait();

@@ -50,10 +50,11 @@ void walk(RunningStandin& standin, const std::string& operation, const std::func
         const json reply = call_from(standin, step.from, operation, body_for(step.mobile));
         const std::string where = operation + " step " + std::to_string(index++);
         EXPECT_EQ(reply.value("returnCode", ""), step.code) << where << ": " << reply.dump();
-        if (*step.wait)
+        if (*step.wait) {
             EXPECT_NE(reply.value("returnMessage", "").find(std::string("กรุณาลองใหม่อีกครั้งใน ") + step.wait),
                       std::string::npos)
                 << where << ": " << reply.dump();
+        }
     }
 }
 

@@ -28,7 +28,9 @@ TEST(Tiles, TheDemoAreaIsDrawnAndTheRestIsPlainLand) {
         auto result = client->Get(("/tiles/" + path).c_str());
         EXPECT_TRUE(result) << path;
         EXPECT_EQ(result ? result->status : 0, 200) << path;
-        if (result) EXPECT_EQ(result->get_header_value("Content-Type"), "image/png") << path;
+        if (result) {
+            EXPECT_EQ(result->get_header_value("Content-Type"), "image/png") << path;
+        }
         return result ? result->body : std::string();
     };
     // Central Bangkok (13.75 N, 100.5 E) at zoom 15, its neighbour, and the same place closer.

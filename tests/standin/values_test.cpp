@@ -77,20 +77,17 @@ TEST(Fields, OnlyAJsonObjectIsABody) {
 TEST(Money, AmountsHaveTwoDecimalsAndGroupsOfThousands) {
     struct Case {
         std::int64_t satang;
-        const char* plain;
         const char* grouped;
     };
-    for (const Case& c : std::vector<Case>{{0, "0.00", "0.00"},
-                                           {5, "0.05", "0.05"},
-                                           {150000, "1500.00", "1,500.00"},
-                                           {25050, "250.50", "250.50"},
-                                           {123456789, "1234567.89", "1,234,567.89"},
-                                           {100000000, "1000000.00", "1,000,000.00"},
-                                           {-175050, "-1750.50", "-1,750.50"},
-                                           {INT64_MIN, "-92233720368547758.08", "-92,233,720,368,547,758.08"}}) {
-        EXPECT_EQ(plain_baht(c.satang), c.plain) << c.satang;
+    for (const Case& c : std::vector<Case>{{0, "0.00"},
+                                           {5, "0.05"},
+                                           {150000, "1,500.00"},
+                                           {25050, "250.50"},
+                                           {123456789, "1,234,567.89"},
+                                           {100000000, "1,000,000.00"},
+                                           {-175050, "-1,750.50"},
+                                           {INT64_MIN, "-92,233,720,368,547,758.08"}})
         EXPECT_EQ(grouped_baht(c.satang), c.grouped) << c.satang;
-    }
 }
 
 TEST(PictureNames, OnlyPlainNamesInsideTheFolder) {

@@ -76,9 +76,6 @@ const char* effectName(engine::Effect effect) {
     return "?";
 }
 
-// Scenes that the app's screens lead to but that the app does not register yet.
-constexpr const char* kScenesToStandIn[] = {"view.shopalbum"};
-
 // How a tab bar of the home screen is recognised: its background picture, the left piece of its
 // selected frame, and its number of tabs.
 struct TabBarLook {
@@ -111,9 +108,6 @@ void AppHarness::launch() {
         sceneChanges_.push_back({name, options.params, options.effect, options.time});
     });
     app_ = orvani::launch(*engine_);
-    for (const char* name : kScenesToStandIn)
-        if (!engine_->scenes().isRegistered(name))
-            engine_->scenes().registerScene(name, [] { return std::make_unique<engine::Scene>(); });
     platform_.settle();
 }
 
