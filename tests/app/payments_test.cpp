@@ -54,7 +54,9 @@ TEST_F(Payments, TheSecondCardOpensThePaymentsAgainstTheCommissionEarned) {
     size_t i = 0;
     for (const char* title : {"ค่าคอมฯ ทั้งหมด", "ได้รับแล้ว", "ได้รับรอบถัดไป"}) {
         const auto b = h.shownText(title)->contentBounds();
-        EXPECT_NEAR((b.xMin + b.xMax) / 2, centres[i++], i == 2 ? 1e-9 : 10) << title;
+        const bool middle = i == 1;
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, centres[i], middle ? 1e-9 : 10) << title;
+        ++i;
         EXPECT_EQ(h.shownText(title)->style().size, 14);
     }
     expectColumnsInsideTheBox({"ค่าคอมฯ ทั้งหมด", "3,000.00", "ได้รับแล้ว", "1,750.50", "ได้รับรอบถัดไป", "1,249.50"});
