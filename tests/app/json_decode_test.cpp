@@ -1,6 +1,6 @@
 // Decoding a reply body: what every kind of body reads as, and that it is what nlohmann's own
 // reader (with the 64-level limit) made of it before, on the fixtures and on damaged copies of
-// them.
+// them; and reading the decoded values where they lie.
 #include "app/json_read.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,14 @@
 namespace {
 
 using engine::Json;
-using orvani::json::decode;
+using orvani::json::Value;
+
+// The decoded body as the app's own JSON: what the values read as, kinds of number included.
+std::optional<Json> decode(const std::string& body) {
+    const std::optional<Value> value = orvani::json::decode(body);
+    if (!value) return std::nullopt;
+    return value->toJson();
+}
 
 // What nlohmann's own reader makes of a body, refused deeper than 64 levels.
 int depthOf(const Json& value) {
