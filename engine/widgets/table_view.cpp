@@ -55,11 +55,31 @@ struct TableViewState {
     }
 
     void insertRow(TableRowSpec row) {
-        row.height = std::max(0.0, row.height);
-        tops.push_back(tops.back() + row.height);
         rows.push_back(std::move(row));
+        placeAfterTheLast(rows.back());
         fitScroll();
         layout();
+    }
+
+    void insertRows(std::vector<TableRowSpec> more) {
+        const std::size_t before = rows.size();
+        if (rows.empty()) {
+            // The rows' numbers are kept as they came, not copied.
+            rows = std::move(more);
+        } else {
+            // Still growing by doubling when rows come in small batches.
+            if (rows.capacity() < before + more.size()) rows.reserve(std::max(before + more.size(), 2 * before));
+            rows.insert(rows.end(), more.begin(), more.end());
+        }
+        tops.reserve(rows.size() + 1);
+        for (std::size_t i = before; i < rows.size(); ++i) placeAfterTheLast(rows[i]);
+        fitScroll();
+        layout();
+    }
+
+    void placeAfterTheLast(TableRowSpec& row) {
+        row.height = std::max(0.0, row.height);
+        tops.push_back(tops.back() + row.height);
     }
 
     void deleteAllRows() {
@@ -173,6 +193,10 @@ struct TableViewState {
 
 void TableView::insertRow(TableRowSpec row) const {
     if (auto state = live()) state->insertRow(std::move(row));
+}
+
+void TableView::insertRows(std::vector<TableRowSpec> rows) const {
+    if (auto state = live()) state->insertRows(std::move(rows));
 }
 
 void TableView::deleteAllRows() const {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -69,6 +70,9 @@ public:
 
     // Appends a row below the last one; it is rendered at once when it is in view.
     void insertRow(TableRowSpec row) const;
+    // Appends the rows below the last one, in order; those in view are rendered once, after all
+    // are in. What a long list costs per row is then only its numbers.
+    void insertRows(std::vector<TableRowSpec> rows) const;
     // Removes every row and scrolls back to the top.
     void deleteAllRows() const;
     std::size_t rowCount() const;

@@ -105,6 +105,34 @@ TEST_F(TableFixture, OnlyRowsInViewExistAndALongJumpRendersNothingOnTheWay) {
     EXPECT_TRUE(findShownTexts(engine.stage(), "picture", engine.content()).empty());
 }
 
+TEST_F(TableFixture, RowsInsertedTogetherAreRenderedOnceAllAreInAndOnlyThoseInView) {
+    addRows(2, 70);
+    std::vector<TableRowSpec> more;
+    for (int i = 0; i < 10000; ++i) more.push_back({.height = i % 2 ? 70.0 : -5.0});
+    more.front().height = 70;
+    table.insertRows(more);
+    EXPECT_EQ(table.rowCount(), 10002u);
+    // Rows 0 and 1 came one by one. Of the others, 2 and 3 are 70 high and then the rows take 0
+    // (a negative height counts as 0) and 70 in turn: rows 2 to 7 reach into the first 400
+    // points, and each is rendered once.
+    std::vector<size_t> order;
+    for (const auto& [index, row] : rendered) order.push_back(index);
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    table.scrollToY(1e9);
+    EXPECT_DOUBLE_EQ(table.contentOffset(), (2 + 1 + 5000) * 70.0 - kHeight) << "the heights add up";
+
+    // Into an empty table.
+    table.deleteAllRows();
+    rendered.clear();
+    table.insertRows(more);
+    EXPECT_EQ(table.rowCount(), 10000u);
+    order.clear();
+    for (const auto& [index, row] : rendered) order.push_back(index);
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    table.scrollToY(1e9);
+    EXPECT_DOUBLE_EQ(table.contentOffset(), (1 + 5000) * 70.0 - kHeight);
+}
+
 TEST_F(TableFixture, AStillReleaseTouchesItsRowAndADragNeverDoes) {
     addRows(100, 70);
     int below = 0;
