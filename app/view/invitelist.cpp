@@ -105,11 +105,10 @@ void inviteList(App& app, double, double y, engine::Group& group) {
             }
             shops->shops = replyRecords(reply);
             const size_t count = shops->shops.size();
-            std::vector<engine::TableRowSpec> rows(count, {.height = kRowHeight,
-                                                           .color = engine::Color::white(),
-                                                           .lineColor = engine::Color::black(0.1)});
-            for (size_t place = 0; place < count; ++place) rows[place].data = static_cast<std::int64_t>(place);
-            table.insertRows(std::move(rows));
+            table.insertRows(count, {.height = kRowHeight,
+                                     .color = engine::Color::white(),
+                                     .lineColor = engine::Color::black(0.1),
+                                     .data = 0});
             label->setText(countText(count));
         });
 }

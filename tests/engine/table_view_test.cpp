@@ -106,31 +106,30 @@ TEST_F(TableFixture, OnlyRowsInViewExistAndALongJumpRendersNothingOnTheWay) {
 }
 
 TEST_F(TableFixture, RowsInsertedTogetherAreRenderedOnceAllAreInAndOnlyThoseInView) {
-    addRows(2, 70);
-    std::vector<TableRowSpec> more;
-    for (int i = 0; i < 10000; ++i) more.push_back({.height = i % 2 ? 70.0 : -5.0});
-    more.front().height = 70;
-    table.insertRows(more);
-    EXPECT_EQ(table.rowCount(), 10002u);
-    // Rows 0 and 1 came one by one. Of the others, 2 and 3 are 70 high and then the rows take 0
-    // (a negative height counts as 0) and 70 in turn: rows 2 to 7 reach into the first 400
-    // points, and each is rendered once.
-    std::vector<size_t> order;
-    for (const auto& [index, row] : rendered) order.push_back(index);
-    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    std::vector<std::pair<size_t, std::int64_t>> shown;
+    table = newTableView(engine, engine.stage(),
+                         {.top = kTop, .height = kHeight,
+                          .onRowRender = [&shown](const std::shared_ptr<Group>&, const TableRow& info) {
+                              shown.emplace_back(info.index, info.data);
+                          }});
+    table.insertRow({.height = 70, .data = 7});
+    table.insertRows(3, {.height = -5, .data = 8});
+    table.insertRows(10000, {.height = 70, .data = 100});
+    EXPECT_EQ(table.rowCount(), 10004u);
+    // Row 0 came alone; rows 1 to 3 take no room (a negative height counts as 0); of the 10,000
+    // rows numbered from 100, those reaching into the first 400 points are rendered once.
+    EXPECT_EQ(shown, (std::vector<std::pair<size_t, std::int64_t>>{
+                         {0, 7}, {1, 8}, {2, 9}, {3, 10}, {4, 100}, {5, 101}, {6, 102}, {7, 103}, {8, 104}}));
+    shown.clear();
     table.scrollToY(1e9);
-    EXPECT_DOUBLE_EQ(table.contentOffset(), (2 + 1 + 5000) * 70.0 - kHeight) << "the heights add up";
+    EXPECT_DOUBLE_EQ(table.contentOffset(), 10001 * 70.0 - kHeight) << "the heights add up";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (std::pair<size_t, std::int64_t>{10003, 10099}));
 
-    // Into an empty table.
     table.deleteAllRows();
-    rendered.clear();
-    table.insertRows(more);
-    EXPECT_EQ(table.rowCount(), 10000u);
-    order.clear();
-    for (const auto& [index, row] : rendered) order.push_back(index);
-    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    table.scrollToY(1e9);
-    EXPECT_DOUBLE_EQ(table.contentOffset(), (1 + 5000) * 70.0 - kHeight);
+    shown.clear();
+    table.insertRows(2, {.height = 300, .data = 0});
+    EXPECT_EQ(shown, (std::vector<std::pair<size_t, std::int64_t>>{{0, 0}, {1, 1}})) << "into an emptied table";
 }
 
 TEST_F(TableFixture, AStillReleaseTouchesItsRowAndADragNeverDoes) {
