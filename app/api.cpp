@@ -80,6 +80,8 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
 
 }  // namespace
 
+json::Value failTable() { return json::Value::from({{"Status", "fail"}}); }
+
 Api::Api(App& app) : app_(app), base_("https://" + app.myapp.apiOrvani + "/apis/" + app.myapp.api_version) {}
 
 void Api::apiCall(const std::string& operation, const engine::Json& request, ReplyCallback callback,

@@ -6,11 +6,12 @@
 //   - the body is no JSON, or nested deeper than json::kMaxDepth: the callback gets nothing
 //     (std::nullopt);
 //   - otherwise the decoded reply (the activity indicator is hidden first when it holds "error").
-// The callback owns the reply it gets: a screen that keeps a big list moves the reply into a
-// shared pointer rather than copying its records. The client never throws to its callers. A
-// callback may run after its screen was left: capture only weak handles.
+// A reply is a handle on its decoded document: copying it, or keeping any value read from it,
+// copies nothing of the reply, and the document lives while anything holds it. The client never
+// throws to its callers. A callback may run after its screen was left: capture only weak handles.
 #pragma once
 
+#include "app/json_read.h"
 #include "engine/json.h"
 #include "engine/platform.h"
 
@@ -31,11 +32,11 @@ struct UploadRequest {
     engine::Folder destination = engine::Folder::Caches;
 };
 
-using Reply = std::optional<engine::Json>;
+using Reply = std::optional<json::Value>;
 using ReplyCallback = std::function<void(Reply reply)>;
 
 // What a callback gets after a transport failure, once the client has told the agent.
-inline engine::Json failTable() { return {{"Status", "fail"}}; }
+json::Value failTable();
 
 class Api {
 public:

@@ -2,11 +2,77 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace orvani::json {
+
+struct Document {
+    simdjson::dom::document dom;
+};
+
+namespace {
+
+using Element = simdjson::dom::element;
+using ElementType = simdjson::dom::element_type;
+using ArrayIterator = simdjson::dom::array::iterator;
+
+static_assert(sizeof(Element) == 16 && std::is_trivially_copyable_v<Element>);
+static_assert(sizeof(ArrayIterator) == 16 && std::is_trivially_copyable_v<ArrayIterator>);
+
+// Only for an element of that type.
+simdjson::dom::object objectOf(const Element& element) {
+    const simdjson::dom::object object = element.get_object().value_unsafe();
+    return object;
+}
+simdjson::dom::array arrayOf(const Element& element) {
+    const simdjson::dom::array array = element.get_array().value_unsafe();
+    return array;
+}
+
+}  // namespace
+
+// The one place that sees a value's element as simdjson's.
+struct Access {
+    static Value make(std::shared_ptr<const Document> document, Element element) {
+        Value value;
+        value.document_ = std::move(document);
+        value.element_ = std::bit_cast<Value::Element>(element);
+        return value;
+    }
+    static std::optional<Element> element(const Value& value) {
+        if (!value.document_) return std::nullopt;
+        return std::bit_cast<Element>(value.element_);
+    }
+    static ElementType type(const Value& value) {
+        const auto element = Access::element(value);
+        return element ? element->type() : ElementType::NULL_VALUE;
+    }
+    static Value::Iterator iterator(const Value& array, ArrayIterator at) {
+        Value::Iterator iterator;
+        iterator.document_ = array.document_;
+        iterator.at_ = std::bit_cast<Value::Element>(at);
+        return iterator;
+    }
+    static Value at(const Value::Iterator& iterator) {
+        return make(iterator.document_, *std::bit_cast<ArrayIterator>(iterator.at_));
+    }
+    static void next(Value::Iterator& iterator) {
+        ArrayIterator at = std::bit_cast<ArrayIterator>(iterator.at_);
+        ++at;
+        iterator.at_ = std::bit_cast<Value::Element>(at);
+    }
+    static Value field(const Value& object, std::string_view key) {
+        if (type(object) != ElementType::OBJECT) return {};
+        std::optional<Element> found;
+        for (const simdjson::dom::key_value_pair field : objectOf(*element(object)))
+            if (field.key == key) found = field.value;
+        return found ? make(object.document_, *found) : Value();
+    }
+};
 
 namespace {
 
@@ -50,97 +116,72 @@ private:
     int depth_ = 0;
 };
 
-// nlohmann's reading, for the rare body that simdjson refuses for a number alone.
-std::optional<Json> decodeWithNlohmann(std::string_view text) {
+std::string written(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+enum class Fallback { Nlohmann, None };
+
+std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fallback);
+
+// nlohmann's reading, for the rare body that simdjson refuses for a number alone. What it reads
+// holds no such number any more (an integer beyond 64 bits became a float), so simdjson takes
+// it written out again.
+std::optional<Value> decodeWithNlohmann(std::string_view text) {
     Json value;
     DepthLimitedBuilder builder(value);
     if (!Json::sax_parse(text, &builder)) return std::nullopt;
-    return value;
+    return decodeText(written(value), false, Fallback::None);
+}
+
+std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fallback) {
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), kMaxDepth) != simdjson::SUCCESS) return std::nullopt;
+    auto document = std::make_shared<Document>();
+    Element root;
+    const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), !padded).get(root);
+    if (error == simdjson::NUMBER_ERROR && fallback == Fallback::Nlohmann) return decodeWithNlohmann(text);
+    if (error != simdjson::SUCCESS) return std::nullopt;
+    return Access::make(std::move(document), root);
 }
 
 // The parser's nesting limit keeps this recursion within kMaxDepth levels.
-Json valueOf(const simdjson::dom::element& element) {
-    using Type = simdjson::dom::element_type;
+Json valueOf(const Element& element) {
     switch (element.type()) {
-        case Type::OBJECT: {
-            const simdjson::dom::object fields = element.get_object().value_unsafe();
+        case ElementType::OBJECT: {
             Json object(Json::value_t::object);
             auto& values = object.get_ref<Json::object_t&>();
-            for (const simdjson::dom::key_value_pair field : fields)
+            for (const simdjson::dom::key_value_pair field : objectOf(element))
                 values.insert_or_assign(std::string(field.key), valueOf(field.value));
             return object;
         }
-        case Type::ARRAY: {
-            const simdjson::dom::array items = element.get_array().value_unsafe();
+        case ElementType::ARRAY: {
+            const simdjson::dom::array items = arrayOf(element);
             Json array(Json::value_t::array);
             auto& values = array.get_ref<Json::array_t&>();
             values.reserve(items.size());
-            for (const simdjson::dom::element item : items) values.push_back(valueOf(item));
+            for (const Element item : items) values.push_back(valueOf(item));
             return array;
         }
-        case Type::STRING: return Json(std::string(element.get_string().value_unsafe()));
-        case Type::INT64: {
+        case ElementType::STRING: return Json(std::string(element.get_string().value_unsafe()));
+        case ElementType::INT64: {
             const std::int64_t n = element.get_int64().value_unsafe();
             return n < 0 ? Json(n) : Json(static_cast<std::uint64_t>(n));
         }
-        case Type::UINT64: return Json(element.get_uint64().value_unsafe());
-        case Type::DOUBLE: return Json(element.get_double().value_unsafe());
-        case Type::BOOL: return Json(element.get_bool().value_unsafe());
-        case Type::NULL_VALUE: break;
+        case ElementType::UINT64: return Json(element.get_uint64().value_unsafe());
+        case ElementType::DOUBLE: return Json(element.get_double().value_unsafe());
+        case ElementType::BOOL: return Json(element.get_bool().value_unsafe());
+        case ElementType::NULL_VALUE: break;
     }
     return Json(nullptr);
 }
 
-}  // namespace
-
-std::optional<Json> decode(const std::string& body) {
-    // No JSON text holds a NUL byte, but nlohmann's reader (the fallback below) takes one for the
-    // end of its input and would read "{...}\0anything" as the object in front.
-    if (body.find('\0') != std::string::npos) return std::nullopt;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::string_view text = body;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    const std::size_t spare = body.capacity() - body.size();
-
-    simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), kMaxDepth) != simdjson::SUCCESS) return std::nullopt;
-    simdjson::dom::element root;
-    const simdjson::error_code error =
-        parser.parse(text.data(), text.size(), spare < simdjson::SIMDJSON_PADDING).get(root);
-    if (error == simdjson::NUMBER_ERROR) return decodeWithNlohmann(text);
-    if (error != simdjson::SUCCESS) return std::nullopt;
-    return valueOf(root);
+std::string textOfFloat(double d) {
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", d);
+    return buffer;
 }
 
-const Json& field(const Json& object, std::string_view key) {
-    static const Json null;
-    if (!object.is_object()) return null;
-    auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-std::optional<std::string> text(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return std::to_string(value.get<long long>());
-    if (value.is_number_unsigned()) return std::to_string(value.get<unsigned long long>());
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", d);
-        return std::string(buffer);
-    }
-    return std::nullopt;
-}
-
-std::string text(const Json& object, std::string_view key, std::string fallback) {
-    return text(field(object, key)).value_or(std::move(fallback));
-}
-
-std::optional<double> number(const Json& value) {
-    if (value.is_number()) return value.get<double>();
-    if (!value.is_string()) return std::nullopt;
-    const auto& s = value.get_ref<const std::string&>();
+std::optional<double> numberOfText(std::string_view s) {
     double d = 0;
     const char* begin = s.data();
     const char* end = s.data() + s.size();
@@ -150,20 +191,142 @@ std::optional<double> number(const Json& value) {
     return d;
 }
 
+}  // namespace
+
+Value Value::from(const Json& value) { return decodeText(written(value), false, Fallback::None).value_or(Value()); }
+
+bool Value::is_null() const { return Access::type(*this) == ElementType::NULL_VALUE; }
+bool Value::is_boolean() const { return Access::type(*this) == ElementType::BOOL; }
+bool Value::is_number() const {
+    const ElementType type = Access::type(*this);
+    return type == ElementType::INT64 || type == ElementType::UINT64 || type == ElementType::DOUBLE;
+}
+bool Value::is_string() const { return Access::type(*this) == ElementType::STRING; }
+bool Value::is_array() const { return Access::type(*this) == ElementType::ARRAY; }
+bool Value::is_object() const { return Access::type(*this) == ElementType::OBJECT; }
+
+Value::Iterator Value::begin() const {
+    if (!is_array()) return {};
+    return Access::iterator(*this, arrayOf(*Access::element(*this)).begin());
+}
+
+Value::Iterator Value::end() const {
+    if (!is_array()) return {};
+    return Access::iterator(*this, arrayOf(*Access::element(*this)).end());
+}
+
+std::size_t Value::size() const {
+    if (!is_array()) return 0;
+    // The document counts the elements of an array up to a limit; past it they are counted here.
+    const std::size_t counted = arrayOf(*Access::element(*this)).size();
+    return counted < 0xFFFFFF ? counted : static_cast<std::size_t>(std::distance(begin(), end()));
+}
+
+Value Value::front() const { return empty() ? Value() : *begin(); }
+
+Value Value::back() const {
+    Value last;
+    for (Value element : *this) last = std::move(element);
+    return last;
+}
+
+bool Value::contains(std::string_view key) const {
+    if (!is_object()) return false;
+    for (const simdjson::dom::key_value_pair field : objectOf(*Access::element(*this)))
+        if (field.key == key) return true;
+    return false;
+}
+
+Json Value::toJson() const {
+    const auto element = Access::element(*this);
+    return element ? valueOf(*element) : Json(nullptr);
+}
+
+Value Value::Iterator::operator*() const { return Access::at(*this); }
+
+Value::Iterator& Value::Iterator::operator++() {
+    Access::next(*this);
+    return *this;
+}
+
+std::optional<Value> decode(const std::string& body) {
+    // No JSON text holds a NUL byte, but nlohmann's reader (the fallback) takes one for the end
+    // of its input and would read "{...}\0anything" as the object in front.
+    if (body.find('\0') != std::string::npos) return std::nullopt;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view text = body;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    const bool padded = body.capacity() - body.size() >= simdjson::SIMDJSON_PADDING;
+    return decodeText(text, padded, Fallback::Nlohmann);
+}
+
+const Json& field(const Json& object, std::string_view key) {
+    static const Json null;
+    if (!object.is_object()) return null;
+    auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+Value field(const Value& object, std::string_view key) { return Access::field(object, key); }
+
+std::optional<std::string> text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<long long>());
+    if (value.is_number_unsigned()) return std::to_string(value.get<unsigned long long>());
+    if (value.is_number_float()) return textOfFloat(value.get<double>());
+    return std::nullopt;
+}
+
+std::optional<std::string> text(const Value& value) {
+    const auto element = Access::element(value);
+    if (!element) return std::nullopt;
+    switch (element->type()) {
+        case ElementType::STRING: return std::string(element->get_string().value_unsafe());
+        case ElementType::INT64: return std::to_string(element->get_int64().value_unsafe());
+        case ElementType::UINT64: return std::to_string(element->get_uint64().value_unsafe());
+        case ElementType::DOUBLE: return textOfFloat(element->get_double().value_unsafe());
+        default: return std::nullopt;
+    }
+}
+
+std::string text(const Json& object, std::string_view key, std::string fallback) {
+    return text(field(object, key)).value_or(std::move(fallback));
+}
+
+std::string text(const Value& object, std::string_view key, std::string fallback) {
+    return text(field(object, key)).value_or(std::move(fallback));
+}
+
+std::optional<double> number(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return std::nullopt;
+    return numberOfText(value.get_ref<const std::string&>());
+}
+
+std::optional<double> number(const Value& value) {
+    const auto element = Access::element(value);
+    if (!element) return std::nullopt;
+    switch (element->type()) {
+        case ElementType::STRING: return numberOfText(element->get_string().value_unsafe());
+        case ElementType::INT64: return static_cast<double>(element->get_int64().value_unsafe());
+        case ElementType::UINT64: return static_cast<double>(element->get_uint64().value_unsafe());
+        case ElementType::DOUBLE: return element->get_double().value_unsafe();
+        default: return std::nullopt;
+    }
+}
+
 double number(const Json& object, std::string_view key, double fallback) {
     return number(field(object, key)).value_or(fallback);
 }
 
-std::string returnCode(const std::optional<Json>& reply) {
-    return reply ? text(*reply, "returnCode") : "";
+double number(const Value& object, std::string_view key, double fallback) {
+    return number(field(object, key)).value_or(fallback);
 }
 
-std::string returnMessage(const std::optional<Json>& reply) {
-    return reply ? text(*reply, "returnMessage") : "";
-}
+std::string returnCode(const std::optional<Value>& reply) { return reply ? text(*reply, "returnCode") : ""; }
 
-bool isFailTable(const std::optional<Json>& reply) {
-    return reply && text(*reply, "Status") == "fail";
-}
+std::string returnMessage(const std::optional<Value>& reply) { return reply ? text(*reply, "returnMessage") : ""; }
+
+bool isFailTable(const std::optional<Value>& reply) { return reply && text(*reply, "Status") == "fail"; }
 
 }  // namespace orvani::json

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(uploads[0].has_value() == decodable, "the upload decodes as the request does");
     if (decodable) {
         const Json expected = Json::parse(body);
-        require(*replies[0] == expected && *uploads[0] == expected, "the reply as the library reads it");
+        require(replies[0]->toJson() == expected && uploads[0]->toJson() == expected, "the reply as the library reads it");
         require(holdsNoSecret(orvani::masked(expected)), "masked hides every secret field");
         const bool error = expected.is_object() && expected.contains("error");
         require(c.platform.activityIndicatorShown() == !error, "the indicator is hidden for an error reply");

@@ -35,9 +35,9 @@ struct DetailRow {
 
 std::vector<DetailRow> rowsOf(const Reply& reply) {
     std::vector<DetailRow> rows;
-    for (const engine::Json& day : replyRecords(reply)) {
+    for (const json::Value& day : replyRecords(reply)) {
         rows.push_back({.header = true, .date = json::text(day, "date")});
-        for (const engine::Json& sale : income::recordsIn(day, "transaction"))
+        for (const json::Value& sale : income::recordsIn(day, "transaction"))
             rows.push_back({.shopName = json::text(sale, "shopName"),
                             .time = json::text(sale, "time"),
                             .amount = json::text(sale, "amount"),

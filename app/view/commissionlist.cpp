@@ -30,7 +30,7 @@ struct Period {
     std::string periodName, total, pay, outstanding;
 };
 
-Period periodOf(const engine::Json& record) {
+Period periodOf(const json::Value& record) {
     return {income::fieldsOf(record, {"period", "periodName"}), json::text(record, "periodName"),
             json::text(record, "total"), json::text(record, "pay"), json::text(record, "outstanding")};
 }
@@ -48,7 +48,7 @@ constexpr std::array<Card, 3> kCards = {{
     {"ร้านค้าค้างจ่าย", "outstandingAll", income::kRed, "view.outstandinglist"},
 }};
 
-void drawCards(App& app, engine::Group& tab, double top, const engine::Json& summary) {
+void drawCards(App& app, engine::Group& tab, double top, const json::Value& summary) {
     const MyApp& my = app.myapp;
     const double width = my.width / 3 - 10;
     for (size_t i = 0; i < kCards.size(); ++i) {
@@ -63,8 +63,8 @@ void drawCards(App& app, engine::Group& tab, double top, const engine::Json& sum
                                 card.valueColor);
         if (!card.scene) continue;
         engine::Json params = {{"scenes", "home"}};
-        if (const engine::Json& value = json::field(summary, card.field); !value.is_null())
-            params["commissionValue"] = value;
+        if (const json::Value value = json::field(summary, card.field); !value.is_null())
+            params["commissionValue"] = value.toJson();
         engine::newButton(
             app.engine, tab, right - 40, top + 78,
             {.label = "รายละเอียด >",
@@ -100,10 +100,10 @@ void drawPeriod(engine::Group& row, const engine::TableRow& info, const Period& 
 }
 
 void drawTab(App& app, engine::Group& tab, double top, const Reply& reply) {
-    const engine::Json summary = income::summaryOf(reply);
+    const json::Value summary = income::summaryOf(reply);
     drawCards(app, tab, top, summary);
     auto periods = std::make_shared<std::vector<Period>>();
-    for (const engine::Json& record : income::recordsIn(summary, "commissionDetail"))
+    for (const json::Value& record : income::recordsIn(summary, "commissionDetail"))
         periods->push_back(periodOf(record));
 
     const MyApp& my = app.myapp;

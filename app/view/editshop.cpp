@@ -18,9 +18,9 @@ constexpr double kScrollBackMs = 400;
 // The shop's record in a `shopdetail` reply: the first of its list (or the record itself when
 // it came without one); an empty record when neither is there.
 engine::Json recordOf(const Reply& reply) {
-    const engine::Json& info = json::field(*reply, "returnInfo");
-    if (info.is_array() && !info.empty() && info.front().is_object()) return info.front();
-    if (info.is_object()) return info;
+    const json::Value info = json::field(*reply, "returnInfo");
+    if (info.is_array() && info.front().is_object()) return info.front().toJson();
+    if (info.is_object()) return info.toJson();
     return engine::Json::object();
 }
 

@@ -54,10 +54,11 @@ Json discountRecords() {
 }
 
 // The records of a list reply; a single record that came without its list counts as a list of one.
-Json recordsOf(const Json& reply) {
-    const Json& info = json::field(reply, "returnInfo");
-    if (info.is_array()) return info;
-    if (info.is_object()) return Json::array({info});
+// The lists of a chooser are short, and the wheels keep them as the app's own JSON.
+Json recordsOf(const json::Value& reply) {
+    const json::Value info = json::field(reply, "returnInfo");
+    if (info.is_array()) return info.toJson();
+    if (info.is_object()) return Json::array({info.toJson()});
     return Json::array();
 }
 

@@ -49,8 +49,8 @@ void openLibrary(App& app, const engine::Weak<engine::Group>& screen, std::funct
 }
 
 // The name under which the service stored the picture: that of the reply's last record.
-std::string storedName(const engine::Json& reply) {
-    const engine::Json& info = json::field(reply, "returnInfo");
+std::string storedName(const json::Value& reply) {
+    const json::Value info = json::field(reply, "returnInfo");
     return json::text(info.is_array() && !info.empty() ? info.back() : info, "imagename");
 }
 

@@ -26,6 +26,17 @@ void fitWidth(engine::Text& text, double width) {
     style.size *= width / natural;
     text.setStyle(style);
 }
+
+const engine::Json& asJson(const engine::Json& value) { return value; }
+engine::Json asJson(const json::Value& value) { return value.toJson(); }
+
+template <class Record>
+engine::Json fieldsIn(const Record& record, std::initializer_list<const char*> keys) {
+    engine::Json fields = engine::Json::object();
+    for (const char* key : keys)
+        if (const auto& value = json::field(record, key); !value.is_null()) fields[key] = asJson(value);
+    return fields;
+}
 }  // namespace
 
 void backToIncomeTab(App& app) {
@@ -44,25 +55,24 @@ double drawFrame(App& app, engine::Group& screen, const std::string& title, std:
 
 std::string baht(const std::string& amount) { return amount + "  บาท"; }
 
-engine::Json summaryOf(const Reply& reply) {
-    std::vector<engine::Json> records = replyRecords(reply);
-    return records.empty() ? engine::Json::object() : std::move(records.back());
+json::Value summaryOf(const Reply& reply) {
+    std::vector<json::Value> records = replyRecords(reply);
+    return records.empty() ? json::Value::from(engine::Json::object()) : std::move(records.back());
 }
 
-std::vector<engine::Json> recordsIn(const engine::Json& record, const char* key) {
-    std::vector<engine::Json> records;
-    const engine::Json& list = json::field(record, key);
-    if (list.is_array())
-        for (const engine::Json& element : list)
-            if (element.is_object()) records.push_back(element);
+std::vector<json::Value> recordsIn(const json::Value& record, const char* key) {
+    std::vector<json::Value> records;
+    for (json::Value element : json::field(record, key))
+        if (element.is_object()) records.push_back(std::move(element));
     return records;
 }
 
+engine::Json fieldsOf(const json::Value& record, std::initializer_list<const char*> keys) {
+    return fieldsIn(record, keys);
+}
+
 engine::Json fieldsOf(const engine::Json& record, std::initializer_list<const char*> keys) {
-    engine::Json fields = engine::Json::object();
-    for (const char* key : keys)
-        if (const engine::Json& value = json::field(record, key); !value.is_null()) fields[key] = value;
-    return fields;
+    return fieldsIn(record, keys);
 }
 
 void showListReply(App& app, engine::Group& group, const Reply& reply, const NoData& noData,

@@ -38,11 +38,12 @@ std::string baht(const std::string& amount);
 
 // The summary record of a reply: the last of its records (the service sends one); an empty
 // record when there is none.
-engine::Json summaryOf(const Reply& reply);
+json::Value summaryOf(const Reply& reply);
 // The records in the list under `key` of `record`, in order; anything else in the list is skipped.
-std::vector<engine::Json> recordsIn(const engine::Json& record, const char* key);
+std::vector<json::Value> recordsIn(const json::Value& record, const char* key);
 
 // The fields of a record that it has, unchanged: what travels from a row to the next screen.
+engine::Json fieldsOf(const json::Value& record, std::initializer_list<const char*> keys);
 engine::Json fieldsOf(const engine::Json& record, std::initializer_list<const char*> keys);
 
 // How a list shows that the service has nothing for it: the message as faint text at the centre

@@ -21,28 +21,11 @@ constexpr double kCountStripHeight = 30;
 constexpr double kBottomGap = 60;
 constexpr double kRowHeight = 100;
 
-// The shops of one reply, read where the reply holds them: a row knows its record by its place
-// in `returnInfo` (or is the reply's lone record), so that 50,000 shops cost no copy of any.
-// The table's callbacks share it; the reply moves in when it arrives.
+// The shops of one reply, each a handle on the reply where it holds the shop, so that 50,000
+// shops cost no copy of any; a row knows its shop by its place in the list. The table's
+// callbacks share it; the shops come in with the reply.
 struct ShopList {
-    engine::Json reply;
-
-    const engine::Json& info() const { return json::field(reply, "returnInfo"); }
-    const engine::Json& record(std::int64_t place) const {
-        const engine::Json& all = info();
-        return all.is_array() ? all[static_cast<size_t>(place)] : all;
-    }
-    // The places of the records: the objects of a list, anything else in it skipped, or the
-    // lone object.
-    std::vector<std::int64_t> places() const {
-        const engine::Json& all = info();
-        if (all.is_object()) return {0};
-        std::vector<std::int64_t> found;
-        if (!all.is_array()) return found;
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].is_object()) found.push_back(static_cast<std::int64_t>(i));
-        return found;
-    }
+    std::vector<json::Value> shops;
 };
 
 // The service names no status outside 1 to 5; such a status is shown in the row's dark grey.
@@ -56,7 +39,7 @@ engine::Color statusColor(std::optional<double> status) {
 
 std::string countText(size_t count) { return "ทั้งหมด " + std::to_string(count) + " ร้านค้า"; }
 
-void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const engine::Json& shop) {
+void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const json::Value& shop) {
     drawAvatarRow(app, row, info.width, info.height,
                   {.pictureUrl = json::text(shop, "shopPictUrl"),
                    .pictureName = json::text(shop, "shopPict"),
@@ -67,7 +50,7 @@ void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const 
                                true}}}});
 }
 
-void openShop(App& app, const engine::Json& shop) {
+void openShop(App& app, const json::Value& shop) {
     // The editor and every screen visited before it start afresh.
     app.scenes().removeHidden();
     goTo(app, "view.editshop", Move::Forward,
@@ -98,9 +81,9 @@ void inviteList(App& app, double, double y, engine::Group& group) {
          .width = my.width,
          .height = std::max(0.0, my.height - kBottomGap - top),
          .onRowRender = [&app, shops](const std::shared_ptr<engine::Group>& row,
-                                      const engine::TableRow& info) { drawShop(app, *row, info, shops->record(info.data)); },
+                                      const engine::TableRow& info) { drawShop(app, *row, info, shops->shops[static_cast<size_t>(info.data)]); },
          .onRowTouch = [&app, shops](const engine::TableRow& info, engine::TouchPhase phase) {
-             if (phase == engine::TouchPhase::Ended) openShop(app, shops->record(info.data));
+             if (phase == engine::TouchPhase::Ended) openShop(app, shops->shops[static_cast<size_t>(info.data)]);
          }});
 
     // The reply may come after the agent has left the tab; the weak handles make that harmless.
@@ -120,14 +103,13 @@ void inviteList(App& app, double, double y, engine::Group& group) {
                 showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                 return;
             }
-            shops->reply = std::move(*reply);
-            const std::vector<std::int64_t> places = shops->places();
-            for (const std::int64_t place : places)
-                table.insertRow({.height = kRowHeight,
-                                 .color = engine::Color::white(),
-                                 .lineColor = engine::Color::black(0.1),
-                                 .data = place});
-            label->setText(countText(places.size()));
+            shops->shops = replyRecords(reply);
+            const size_t count = shops->shops.size();
+            table.insertRows(count, {.height = kRowHeight,
+                                     .color = engine::Color::white(),
+                                     .lineColor = engine::Color::black(0.1),
+                                     .data = 0});
+            label->setText(countText(count));
         });
 }
 

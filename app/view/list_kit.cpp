@@ -43,14 +43,16 @@ std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string tex
     return label;
 }
 
-std::vector<engine::Json> replyRecords(const Reply& reply) {
-    std::vector<engine::Json> records;
+std::vector<json::Value> replyRecords(const Reply& reply) {
+    std::vector<json::Value> records;
     if (!reply) return records;
-    const engine::Json& info = json::field(*reply, "returnInfo");
-    if (info.is_object()) records.push_back(info);
-    if (info.is_array())
-        for (const engine::Json& record : info)
-            if (record.is_object()) records.push_back(record);
+    json::Value info = json::field(*reply, "returnInfo");
+    if (info.is_object()) records.push_back(std::move(info));
+    if (info.is_array()) {
+        records.reserve(info.size());
+        for (json::Value record : info)
+            if (record.is_object()) records.push_back(std::move(record));
+    }
     return records;
 }
 

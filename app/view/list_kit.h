@@ -16,8 +16,9 @@ namespace orvani {
 class App;
 
 // The records of a reply's `returnInfo`, in the order received: the objects of a list (anything
-// else in it is skipped), or a lone object as a list of one. None for any other value.
-std::vector<engine::Json> replyRecords(const Reply& reply);
+// else in it is skipped), or a lone object as a list of one. None for any other value. Each is
+// a handle on the reply, not a copy of the record.
+std::vector<json::Value> replyRecords(const Reply& reply);
 
 // The message as faint text (black at 30 %) at the centre of the screen, inside `group`.
 std::shared_ptr<engine::Text> showFaintMessage(App& app, engine::Group& group, const std::string& message,

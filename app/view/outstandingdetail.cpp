@@ -56,7 +56,7 @@ private:
                 income::showListReply(
                     app, *group, reply, {.fontSize = 18, .panel = true, .top = top, .bottom = app.myapp.height - 10},
                     [&] {
-                        for (const engine::Json& record : replyRecords(reply)) {
+                        for (const json::Value& record : replyRecords(reply)) {
                             invoices->push_back({json::text(record, "invoiceCode"), json::text(record, "period"),
                                                  json::text(record, "amount")});
                             table.insertRow({.height = kRowHeight,

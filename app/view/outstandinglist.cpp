@@ -28,7 +28,7 @@ struct OwingShop {
     std::string shopName, shopPict, shopPictUrl, amount, commission, mobile;
 };
 
-OwingShop owingShopOf(const engine::Json& record) {
+OwingShop owingShopOf(const json::Value& record) {
     return {income::fieldsOf(record, {"shopId", "shopName"}),
             json::text(record, "shopName"),
             json::text(record, "shopPict"),
@@ -58,14 +58,14 @@ void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const 
 }
 
 void drawList(App& app, engine::Group& screen, double top, const Reply& reply) {
-    const engine::Json summary = income::summaryOf(reply);
+    const json::Value summary = income::summaryOf(reply);
     income::fillSummaryBox(app, screen, top,
                            {{{"จำนวนร้านค้า", json::text(summary, "totalQuantity")},
                              {"จำนวนเงิน", json::text(summary, "totalAmount")},
                              {"คิดเป็นค่าคอมฯ", json::text(summary, "totalCommission")}}});
 
     auto shops = std::make_shared<std::vector<OwingShop>>();
-    for (const engine::Json& record : income::recordsIn(summary, "shoplist")) shops->push_back(owingShopOf(record));
+    for (const json::Value& record : income::recordsIn(summary, "shoplist")) shops->push_back(owingShopOf(record));
 
     const engine::TableView table = income::newInsetTable(
         app, screen, top + kSummaryHeight + 10,

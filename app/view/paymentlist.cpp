@@ -74,8 +74,8 @@ void drawHeading(App& app, engine::Group& screen, double top) {
 void drawList(App& app, engine::Group& screen, double top, const engine::Json& commissionValue, const Reply& reply) {
     auto payments = std::make_shared<std::vector<Payment>>();
     std::optional<double> received = 0.0;
-    for (const engine::Json& record : replyRecords(reply)) {
-        const std::optional<double> amount = amountOf(json::field(record, "paymentAmount"));
+    for (const json::Value& record : replyRecords(reply)) {
+        const std::optional<double> amount = amountOf(json::field(record, "paymentAmount").toJson());
         received = received && amount ? std::optional(*received + *amount) : std::nullopt;
         engine::Json target =
             income::fieldsOf(record, {"paymentPeriod", "paymentCode", "paymentAmount", "paymentVat", "paymentNonVat",

@@ -57,8 +57,8 @@ engine::Json returnParams(const engine::Json& entry) {
 }
 
 // The name under which the service stored the picture: that of the reply's last record.
-std::string storedName(const engine::Json& reply) {
-    const engine::Json& info = json::field(reply, "returnInfo");
+std::string storedName(const json::Value& reply) {
+    const json::Value info = json::field(reply, "returnInfo");
     return json::text(info.is_array() && !info.empty() ? info.back() : info, "imagename");
 }
 
@@ -134,7 +134,7 @@ void askToDelete(const Session& session, engine::Json albumId, std::string album
 // --- the grid -------------------------------------------------------------------------------
 
 // The next free cell, with the entry's delete control: a group centred on the cell.
-std::shared_ptr<engine::Group> takeCell(Album& album, const engine::Json& entry) {
+std::shared_ptr<engine::Group> takeCell(Album& album, const json::Value& entry) {
     auto content = album.scroll.content();
     if (!content) return nullptr;
     const Grid& g = album.grid;
@@ -151,7 +151,7 @@ std::shared_ptr<engine::Group> takeCell(Album& album, const engine::Json& entry)
     icon->y = -corner;
     auto control = engine::newRect(*group, corner, -corner, kDeleteWidth, kDeleteHeight);
     control->fill = engine::Color::white(0.01);
-    control->addTouchListener([session = album.session, albumId = json::field(entry, "albumId"),
+    control->addTouchListener([session = album.session, albumId = json::field(entry, "albumId").toJson(),
                                albumPict = json::text(entry, "albumPict")](const engine::TouchEvent& e) {
         if (e.phase == engine::TouchPhase::Ended) askToDelete(session, albumId, albumPict);
         return true;
@@ -184,7 +184,7 @@ std::shared_ptr<engine::Rect> addPlaceholder(const Album& album, engine::Group& 
     return placeholder;
 }
 
-void download(Album& album, const engine::Json& entry) {
+void download(Album& album, const json::Value& entry) {
     const std::string name = json::text(entry, "albumPict");
     auto cell = takeCell(album, entry);
     if (!cell) return;
@@ -217,9 +217,9 @@ void download(Album& album, const engine::Json& entry) {
 
 // Photos already on the phone take the first cells at once; the others follow in the order of
 // the list, each showing its placeholder until its download ends.
-void showEntries(Album& album, const std::vector<engine::Json>& entries) {
-    std::vector<const engine::Json*> missing;
-    for (const engine::Json& entry : entries) {
+void showEntries(Album& album, const std::vector<json::Value>& entries) {
+    std::vector<const json::Value*> missing;
+    for (const json::Value& entry : entries) {
         const std::string name = json::text(entry, "albumPict");
         const bool cached = lib_util::isPlainFileName(name) &&
                             lib_util::fileExists(album.app().platform, name, engine::Folder::Caches) &&
@@ -230,7 +230,7 @@ void showEntries(Album& album, const std::vector<engine::Json>& entries) {
         }
         if (auto cell = takeCell(album, entry)) addThumbnail(album, *cell, name);
     }
-    for (const engine::Json* entry : missing) download(album, *entry);
+    for (const json::Value* entry : missing) download(album, *entry);
 }
 
 // --- adding ---------------------------------------------------------------------------------

@@ -50,17 +50,15 @@ private:
 };
 
 // The last record of a reply's returnInfo; a single record counts as a list of one.
-const engine::Json& lastRecord(const engine::Json& reply) {
-    static const engine::Json none;
-    const engine::Json& info = json::field(reply, "returnInfo");
-    if (info.is_array()) return info.empty() ? none : info.back();
-    return info;
+json::Value lastRecord(const json::Value& reply) {
+    json::Value info = json::field(reply, "returnInfo");
+    return info.is_array() ? info.back() : info;
 }
 
-void takeMember(MyApp& my, const engine::Json& record) {
-    my.token = json::field(record, "memToken");
-    my.memberid = json::field(record, "memId");
-    my.needUpd = json::field(record, "need_update");
+void takeMember(MyApp& my, const json::Value& record) {
+    my.token = json::field(record, "memToken").toJson();
+    my.memberid = json::field(record, "memId").toJson();
+    my.needUpd = json::field(record, "need_update").toJson();
     my.android_path = json::text(json::field(record, "android_path"));
     my.ios_path = json::text(json::field(record, "ios_path"));
     my.memberName = json::text(json::field(record, "memName"));
@@ -78,7 +76,7 @@ void enterHome(App& app, const engine::Weak<engine::Group>& screen) {
             showServiceFailure(app, reply, app.dict("warning"), "OK");
             return;
         }
-        const engine::Json& info = lastRecord(*reply);
+        const json::Value info = lastRecord(*reply);
         app.myapp.memType = json::text(json::field(info, "memType"));
         app.myapp.memReferMesg = json::text(json::field(info, "memReferMesg"));
         goTo(app, "view.home", Move::Fade, {{"scenes", "invite"}, {"page", "invitehome"}});
@@ -101,7 +99,7 @@ engine::Json loginRequest(const App& app, const std::string& mobile, const std::
     return request;
 }
 
-void signInCompletion(App& app, const std::string& mobile, const std::string& pin, const engine::Json& reply,
+void signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
                       engine::Weak<engine::Group> screen) {
     MyApp& my = app.myapp;
     takeMember(my, lastRecord(reply));

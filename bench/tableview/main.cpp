@@ -51,6 +51,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -261,9 +262,16 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     frame();
 
     // The reply's bytes are here, as the network hands them over: the reply's event, then a frame.
-    engine::HttpResponse response{.completed = true, .status = 200, .hasBody = !body->empty(), .body = std::move(*body)};
+    // As the network's, the bytes are gone once their event has run.
+    const std::size_t bytes = body->size();
+    auto response = std::make_unique<engine::HttpResponse>(
+        engine::HttpResponse{.completed = true, .status = 200, .hasBody = !body->empty(), .body = std::move(*body)});
+    body.reset();
     const double replyStart = wallMs();
-    engine.dispatch([&] { network.answer(response); });
+    engine.dispatch([&] {
+        network.answer(*response);
+        response.reset();
+    });
     const double replyHandled = wallMs();
     frame();
     const double replyEnd = wallMs();
@@ -295,10 +303,11 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     const double leaveMs = wallMs() - leaveStart;
 
     // The decoding alone, after everything else, so that its memory stays out of the peak.
+    const std::string again = readReply(*a.reply).value_or("");
     double decodeMs = 0;
     for (int i = 0; i < 3; ++i) {
         const double start = wallMs();
-        const auto decoded = orvani::json::decode(response.body);
+        const auto decoded = orvani::json::decode(again);
         const double took = wallMs() - start;
         decodeMs = i == 0 ? took : std::min(decodeMs, took);
     }
@@ -312,7 +321,7 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
         "reply_frame_ms=%.3f decode_ms=%.3f leave_ms=%.3f frames=%d frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f "
         "frame_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f peak_rss_kb=%ld rss_kb=%ld "
         "objects_first=%zu objects_max=%zu\n",
-        count.c_str(), response.body.size(), preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
+        count.c_str(), bytes, preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
         replyHandled - replyStart, replyEnd - replyHandled, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95,
         cpuSpread.most, wallSpread.median, wallSpread.p95, peakKb, residentAtFrameKb, objectsFirst, objectsMost);
     std::fflush(stdout);

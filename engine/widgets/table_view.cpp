@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,52 @@ namespace {
 // Rows further out of view than this are removed; rows are made as soon as they are in view.
 // The gap keeps a row that wobbles at the edge from being made and removed frame after frame.
 constexpr double kKeepMargin = 60;
+
+// The rows' numbers as runs of rows alike (the same height and colours) whose data count up by
+// one, so that a long list of rows alike costs one run, not its rows.
+class RowRuns {
+public:
+    std::size_t size() const { return count_; }
+
+    // Appends `count` rows like `look`, their data counting up from look.data.
+    void append(const TableRowSpec& look, std::size_t count) {
+        if (count == 0) return;
+        if (!runs_.empty() && continues(runs_.back(), look)) {
+            runs_.back().count += count;
+        } else {
+            runs_.push_back({look, count_, count});
+        }
+        count_ += count;
+    }
+
+    TableRowSpec operator[](std::size_t index) const {
+        const auto run = std::prev(std::upper_bound(runs_.begin(), runs_.end(), index,
+                                                    [](std::size_t i, const Run& r) { return i < r.first; }));
+        TableRowSpec row = run->look;
+        row.data += static_cast<std::int64_t>(index - run->first);
+        return row;
+    }
+
+    void clear() {
+        runs_.clear();
+        count_ = 0;
+    }
+
+private:
+    struct Run {
+        TableRowSpec look;  // the first row's
+        std::size_t first;
+        std::size_t count;
+    };
+
+    static bool continues(const Run& run, const TableRowSpec& row) {
+        return row.height == run.look.height && row.color == run.look.color && row.lineColor == run.look.lineColor &&
+               row.data == run.look.data + static_cast<std::int64_t>(run.count);
+    }
+
+    std::vector<Run> runs_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -28,7 +75,7 @@ struct TableViewState {
     Weak<Group> view;
     Weak<Group> content;
 
-    std::vector<TableRowSpec> rows;
+    RowRuns rows;
     std::vector<double> tops{0};  // where each row starts; the last entry is the content's height
     std::size_t first = 0;        // the index of live.front()
     std::vector<Weak<Group>> live;  // the rows that exist, first to last
@@ -42,7 +89,8 @@ struct TableViewState {
     void fitScroll() { scroll.setMaxOffset(tops.back() - options.height); }
 
     TableRow info(std::size_t index) const {
-        return {index, rows[index].data, options.width, rows[index].height};
+        const TableRowSpec row = rows[index];
+        return {index, row.data, options.width, row.height};
     }
 
     // The rows that reach into [top, bottom) of the content.
@@ -54,10 +102,11 @@ struct TableViewState {
         return {a, std::max(a, b)};
     }
 
-    void insertRow(TableRowSpec row) {
-        row.height = std::max(0.0, row.height);
-        tops.push_back(tops.back() + row.height);
-        rows.push_back(std::move(row));
+    void insertRows(TableRowSpec look, std::size_t count) {
+        look.height = std::max(0.0, look.height);
+        rows.append(look, count);
+        tops.reserve(tops.size() + count);
+        for (std::size_t i = 0; i < count; ++i) tops.push_back(tops.back() + look.height);
         fitScroll();
         layout();
     }
@@ -125,7 +174,7 @@ struct TableViewState {
 
     // False when the callback changed the table or removed the view, so the pass must stop.
     bool render(Group& into, std::size_t index, Weak<Group>& slot) {
-        const TableRowSpec& rowSpec = rows[index];
+        const TableRowSpec rowSpec = rows[index];
         auto row = newGroup(into);
         row->y = tops[index];
         if (rowSpec.color) {
@@ -172,7 +221,11 @@ struct TableViewState {
 };
 
 void TableView::insertRow(TableRowSpec row) const {
-    if (auto state = live()) state->insertRow(std::move(row));
+    if (auto state = live()) state->insertRows(row, 1);
+}
+
+void TableView::insertRows(std::size_t count, TableRowSpec look) const {
+    if (auto state = live()) state->insertRows(look, count);
 }
 
 void TableView::deleteAllRows() const {

@@ -69,6 +69,10 @@ public:
 
     // Appends a row below the last one; it is rendered at once when it is in view.
     void insertRow(TableRowSpec row) const;
+    // Appends `count` rows like `look` below the last one, their data counting up from
+    // look.data (a list's rows numbered by their records); those in view are rendered once, after
+    // all are in. A long list of rows alike costs the view a number per row: where each starts.
+    void insertRows(std::size_t count, TableRowSpec look) const;
     // Removes every row and scrolls back to the top.
     void deleteAllRows() const;
     std::size_t rowCount() const;

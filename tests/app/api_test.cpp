@@ -30,10 +30,13 @@ struct Client {
     }
     orvani::Api& api() { return *app.api; }
 
-    // Sends one request and runs the clock until long after its reply; every reply the callback got.
-    std::vector<orvani::Reply> call(const std::string& operation, const Json& request) {
-        std::vector<orvani::Reply> replies;
-        api().apiCall(operation, request, [&replies](const orvani::Reply& reply) { replies.push_back(reply); });
+    // Sends one request and runs the clock until long after its reply; every reply the callback
+    // got, as the app's own JSON.
+    std::vector<std::optional<Json>> call(const std::string& operation, const Json& request) {
+        std::vector<std::optional<Json>> replies;
+        api().apiCall(operation, request, [&replies](const orvani::Reply& reply) {
+            replies.push_back(reply ? std::optional(reply->toJson()) : std::nullopt);
+        });
         EXPECT_TRUE(replies.empty()) << "the reply comes later, never from inside the call";
         platform.advance(1000);
         return replies;
@@ -96,7 +99,7 @@ TEST(ApiFraming, UnsetFieldsAreLeftOutOfTheBody) {
 TEST(ApiFraming, TextThatIsNoValidUtf8IsSentWithoutThrowing) {
     Client c;
     c.platform.reply("forgotpassword", ScriptedReply::json({{"returnCode", "0000"}}));
-    std::vector<orvani::Reply> replies;
+    std::vector<std::optional<Json>> replies;
     EXPECT_NO_THROW(replies = c.call("forgotpassword", {{"username", "08\xff\xfe"}, {"type", 1}}));
     ASSERT_EQ(c.platform.requests().size(), 1u);
     ASSERT_TRUE(c.platform.requests().front().json);
@@ -157,7 +160,7 @@ TEST(ApiCallbackContract, EveryOutcomeReachesTheCallbackExactlyOnce) {
     struct Case {
         const char* name;
         ScriptedReply reply;
-        orvani::Reply expected;
+        std::optional<Json> expected;
         bool alert;
         bool indicatorShownAfter;
     };

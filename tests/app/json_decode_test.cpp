@@ -1,6 +1,6 @@
 // Decoding a reply body: what every kind of body reads as, and that it is what nlohmann's own
 // reader (with the 64-level limit) made of it before, on the fixtures and on damaged copies of
-// them.
+// them; and reading the decoded values where they lie.
 #include "app/json_read.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,14 @@
 namespace {
 
 using engine::Json;
-using orvani::json::decode;
+using orvani::json::Value;
+
+// The decoded body as the app's own JSON: what the values read as, kinds of number included.
+std::optional<Json> decode(const std::string& body) {
+    const std::optional<Value> value = orvani::json::decode(body);
+    if (!value) return std::nullopt;
+    return value->toJson();
+}
 
 // What nlohmann's own reader makes of a body, refused deeper than 64 levels.
 int depthOf(const Json& value) {
@@ -210,3 +217,65 @@ TEST(JsonDecode, GivesWhatNlohmannsReaderGaveOnTheFixturesAndOnDamagedCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Json> kindsAndValues(const Value& list) {
+    std::vector<Json> seen;
+    for (const Value item : list) seen.push_back(item.toJson());
+    return seen;
+}
+
+}  // namespace
+
+TEST(JsonValue, ReadsTheDecodedReplyWhereItLies) {
+    const std::string body = R"({"returnInfo":[{"a":"1","a":2,"n":null},3,"x",{"b":[]}],"returnCode":"0000"})";
+    const std::optional<Value> reply = orvani::json::decode(body);
+    ASSERT_TRUE(reply);
+    const Value info = orvani::json::field(*reply, "returnInfo");
+    ASSERT_TRUE(info.is_array());
+    EXPECT_EQ(info.size(), 4u);
+    EXPECT_EQ(kindsAndValues(info), (std::vector<Json>{Json{{"a", 2u}, {"n", nullptr}}, 3u, "x", Json{{"b", Json::array()}}}));
+
+    const Value first = info.front();
+    EXPECT_EQ(orvani::json::text(first, "a"), "2") << "of a repeated key the last wins";
+    EXPECT_TRUE(first.contains("n")) << "a field whose value is null is there";
+    EXPECT_TRUE(orvani::json::field(first, "n").is_null());
+    EXPECT_FALSE(first.contains("b"));
+    EXPECT_TRUE(info.back().is_object());
+    EXPECT_TRUE(orvani::json::field(info.back(), "b").is_array());
+    EXPECT_TRUE(orvani::json::field(info.back(), "b").empty());
+    EXPECT_TRUE(orvani::json::field(info.back(), "b").front().is_null()) << "an empty list has no first";
+    EXPECT_TRUE(orvani::json::field(info.back(), "b").back().is_null());
+
+    // Only a list has elements.
+    for (const Value& noList : {*reply, orvani::json::field(*reply, "returnCode"), orvani::json::field(first, "n"), Value()}) {
+        EXPECT_EQ(noList.size(), 0u) << noList.toJson().dump();
+        EXPECT_TRUE(noList.begin() == noList.end()) << noList.toJson().dump();
+        EXPECT_TRUE(noList.front().is_null()) << noList.toJson().dump();
+    }
+    EXPECT_FALSE(info.contains("a")) << "a list has no fields";
+}
+
+TEST(JsonValue, AValueKeepsItsReplyReadableAfterTheReplyIsGone) {
+    Value record;
+    std::vector<Value> records;
+    {
+        std::optional<Value> reply = orvani::json::decode(kShops);
+        ASSERT_TRUE(reply);
+        for (Value shop : orvani::json::field(*reply, "returnInfo")) records.push_back(shop);
+        record = records.at(1);
+    }
+    EXPECT_EQ(orvani::json::text(record, "shopName"), "มินิมาร์ท \"หน้าปากซอย\"\n");
+    EXPECT_EQ(orvani::json::number(record, "shopStatus", 0), 2);
+    EXPECT_EQ(records.at(0).toJson(), Json::parse(kShops)["returnInfo"][0]);
+}
+
+TEST(JsonValue, AValueMadeFromTheAppsOwnJsonReadsAsItsDecodedText) {
+    const Json built = {{"returnCode", "0000"}, {"returnInfo", {{{"shopId", 7}, {"amount", 12.5}}}}};
+    const Value value = Value::from(built);
+    EXPECT_EQ(value.toJson(), Json::parse(built.dump()));
+    EXPECT_EQ(orvani::json::text(value.front(), "shopId"), "") << "an object is no list";
+    EXPECT_EQ(orvani::json::text(orvani::json::field(value, "returnInfo").front(), "amount"), "12.5");
+    EXPECT_TRUE(Value::from(Json::parse(nested(65, '[', ']'))).is_null()) << "deeper than the limit";
+}

@@ -1,3 +1,4 @@
+#include "app/api.h"
 #include "app/json_read.h"
 
 #include <gtest/gtest.h>
@@ -44,37 +45,51 @@ const Case kCases[] = {
 
 }  // namespace
 
+// The app's own JSON and a decoded reply read alike.
 TEST(JsonRead, AValueReadsAsTextAndAsNumber) {
     for (const Case& c : kCases) {
         EXPECT_EQ(json::text(c.value), c.text) << c.value.dump();
         EXPECT_EQ(json::number(c.value), c.number) << c.value.dump();
+        const json::Value decoded = json::Value::from(c.value);
+        EXPECT_EQ(json::text(decoded), c.text) << "decoded " << c.value.dump();
+        EXPECT_EQ(json::number(decoded), c.number) << "decoded " << c.value.dump();
     }
 }
 
 TEST(JsonRead, AFieldReadsTheSameWayAndAMissingOrUnusableOneGivesTheFallback) {
     for (const Case& c : kCases) {
         const Json object = {{"v", c.value}};
+        const json::Value decoded = json::Value::from(object);
         EXPECT_EQ(json::text(object, "v", "fallback"), c.text.value_or("fallback")) << c.value.dump();
         EXPECT_EQ(json::number(object, "v", -1), c.number.value_or(-1)) << c.value.dump();
+        EXPECT_EQ(json::text(decoded, "v", "fallback"), c.text.value_or("fallback")) << "decoded " << c.value.dump();
+        EXPECT_EQ(json::number(decoded, "v", -1), c.number.value_or(-1)) << "decoded " << c.value.dump();
     }
     for (const Json& notThere : {Json::object(), Json(), Json::array({Json{{"v", 1}}}), Json("v")}) {
+        const json::Value decoded = json::Value::from(notThere);
         EXPECT_EQ(json::text(notThere, "v", "fallback"), "fallback") << notThere.dump();
         EXPECT_EQ(json::text(notThere, "v"), "") << notThere.dump();
         EXPECT_EQ(json::number(notThere, "v", -1), -1) << notThere.dump();
         EXPECT_TRUE(json::field(notThere, "v").is_null()) << notThere.dump();
+        EXPECT_EQ(json::text(decoded, "v", "fallback"), "fallback") << "decoded " << notThere.dump();
+        EXPECT_EQ(json::number(decoded, "v", -1), -1) << "decoded " << notThere.dump();
+        EXPECT_TRUE(json::field(decoded, "v").is_null()) << "decoded " << notThere.dump();
     }
+    EXPECT_EQ(json::text(json::Value(), "v", "fallback"), "fallback") << "a default value is null";
 }
 
 TEST(JsonRead, TheEnvelopeReadsFromAnyReply) {
-    struct Envelope { std::optional<Json> reply; const char* code; const char* message; bool failTable; };
+    struct Envelope { std::optional<Json> body; const char* code; const char* message; bool failTable; };
     for (const auto& e : {Envelope{Json{{"returnCode", "0010"}, {"returnMessage", "ไม่พบข้อมูล"}}, "0010", "ไม่พบข้อมูล", false},
                           Envelope{Json{{"returnCode", 0}, {"returnMessage", 5}}, "0", "5", false},
                           Envelope{Json{{"Status", "fail"}}, "", "", true},
                           Envelope{Json::array(), "", "", false},
                           Envelope{std::nullopt, "", "", false}}) {
-        const std::string shown = e.reply ? e.reply->dump() : "nothing";
-        EXPECT_EQ(json::returnCode(e.reply), e.code) << shown;
-        EXPECT_EQ(json::returnMessage(e.reply), e.message) << shown;
-        EXPECT_EQ(json::isFailTable(e.reply), e.failTable) << shown;
+        const std::string shown = e.body ? e.body->dump() : "nothing";
+        const std::optional<json::Value> reply = e.body ? std::optional(json::Value::from(*e.body)) : std::nullopt;
+        EXPECT_EQ(json::returnCode(reply), e.code) << shown;
+        EXPECT_EQ(json::returnMessage(reply), e.message) << shown;
+        EXPECT_EQ(json::isFailTable(reply), e.failTable) << shown;
     }
+    EXPECT_TRUE(json::isFailTable(orvani::failTable()));
 }

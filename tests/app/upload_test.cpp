@@ -60,7 +60,8 @@ TEST_F(Upload, SendsTheFileAsMyfileJpgWithItsKindAndShopInHeaders) {
     EXPECT_FALSE(request->json) << "no JSON body, so no memid or token";
     h.advance(10);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ((*got)["returnInfo"][0]["imagename"], "p1.jpg");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->toJson(), stored("p1.jpg"));
     EXPECT_TRUE(h.platform().alerts().empty());
     EXPECT_FALSE(overlayShown());
 }
@@ -114,10 +115,10 @@ TEST_F(Upload, EveryFailureShowsOneAlertAndCallsBackOnce) {
         EXPECT_EQ(alert.title, c.title == std::string("error") ? app.dict("error") : c.title) << c.name;
         EXPECT_EQ(alert.message, c.message ? app.dict(c.message) : "ไฟล์มีขนาดใหญ่เกินไป") << c.name;
         EXPECT_EQ(alert.buttons, std::vector<std::string>{app.dict(c.button)}) << c.name;
-        EXPECT_EQ(reply && (*reply)["Status"] == "fail", c.failTable) << c.name;
+        EXPECT_EQ(orvani::json::isFailTable(reply), c.failTable) << c.name;
         EXPECT_EQ(!reply.has_value(), c.nothing) << c.name;
         if (!c.failTable && !c.nothing) {
-            EXPECT_EQ((*reply)["returnCode"], "1503") << "the refusal reaches the caller";
+            EXPECT_EQ(orvani::json::returnCode(reply), "1503") << "the refusal reaches the caller";
         }
         EXPECT_TRUE(fresh.engine().overlay().children().empty()) << c.name;
     }

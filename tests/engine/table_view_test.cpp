@@ -105,6 +105,33 @@ TEST_F(TableFixture, OnlyRowsInViewExistAndALongJumpRendersNothingOnTheWay) {
     EXPECT_TRUE(findShownTexts(engine.stage(), "picture", engine.content()).empty());
 }
 
+TEST_F(TableFixture, RowsInsertedTogetherAreRenderedOnceAllAreInAndOnlyThoseInView) {
+    std::vector<std::pair<size_t, std::int64_t>> shown;
+    table = newTableView(engine, engine.stage(),
+                         {.top = kTop, .height = kHeight,
+                          .onRowRender = [&shown](const std::shared_ptr<Group>&, const TableRow& info) {
+                              shown.emplace_back(info.index, info.data);
+                          }});
+    table.insertRow({.height = 70, .data = 7});
+    table.insertRows(3, {.height = -5, .data = 8});
+    table.insertRows(10000, {.height = 70, .data = 100});
+    EXPECT_EQ(table.rowCount(), 10004u);
+    // Row 0 came alone; rows 1 to 3 take no room (a negative height counts as 0); of the 10,000
+    // rows numbered from 100, those reaching into the first 400 points are rendered once.
+    EXPECT_EQ(shown, (std::vector<std::pair<size_t, std::int64_t>>{
+                         {0, 7}, {1, 8}, {2, 9}, {3, 10}, {4, 100}, {5, 101}, {6, 102}, {7, 103}, {8, 104}}));
+    shown.clear();
+    table.scrollToY(1e9);
+    EXPECT_DOUBLE_EQ(table.contentOffset(), 10001 * 70.0 - kHeight) << "the heights add up";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (std::pair<size_t, std::int64_t>{10003, 10099}));
+
+    table.deleteAllRows();
+    shown.clear();
+    table.insertRows(2, {.height = 300, .data = 0});
+    EXPECT_EQ(shown, (std::vector<std::pair<size_t, std::int64_t>>{{0, 0}, {1, 1}})) << "into an emptied table";
+}
+
 TEST_F(TableFixture, AStillReleaseTouchesItsRowAndADragNeverDoes) {
     addRows(100, 70);
     int below = 0;
