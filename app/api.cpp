@@ -53,6 +53,23 @@ void deliver(const ReplyCallback& callback, Reply reply) {
     if (callback) callback(std::move(reply));
 }
 
+// The decoded body, kept in the response by a platform that decoded it off the event thread.
+struct DecodedBody final : engine::ReadBody {
+    Reply reply;
+};
+
+std::shared_ptr<const engine::ReadBody> decodeBody(const std::string& body) {
+    auto decoded = std::make_shared<DecodedBody>();
+    decoded->reply = json::decode(body);
+    return decoded;
+}
+
+Reply decodedReply(const engine::HttpResponse& response) {
+    if (!response.hasBody) return std::nullopt;
+    if (const auto* decoded = dynamic_cast<const DecodedBody*>(response.read.get())) return decoded->reply;
+    return json::decode(response.body);
+}
+
 // The callback contract: one call per request, whatever came back.
 void answer(App& app, const std::string& operation, const ReplyCallback& callback, const engine::HttpResponse& response) {
     if (!response.completed) {
@@ -63,7 +80,7 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
         deliver(callback, failTable());
         return;
     }
-    Reply reply = response.hasBody ? json::decode(response.body) : std::nullopt;
+    Reply reply = decodedReply(response);
     if (!reply) {
         app.platform.setActivityIndicator(false);
         app.log("reply " + operation + ": no JSON (status " + std::to_string(response.status) + ")");
@@ -94,6 +111,7 @@ void Api::apiCall(const std::string& operation, const engine::Json& request, Rep
                     {"Accept-Language", "en-US"},
                     {"Authorization", app_.myapp.api_key}};
     http.body = serialised(body);
+    http.readBody = &decodeBody;
 
     app_.log(method + " " + http.url);
     // Only the names of the fields: their values are what the agent typed (numbers, names, the

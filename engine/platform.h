@@ -67,6 +67,15 @@ struct UploadFile {
     std::filesystem::path path;
 };
 
+// What a caller makes of a reply's body before the reply reaches it (for example the decoded
+// JSON). A platform may run the reader off the event thread, as soon as the body is in, so that
+// a long body costs the event nothing: a reader touches nothing but the body it is given and
+// what it returns.
+struct ReadBody {
+    virtual ~ReadBody() = default;
+};
+using BodyReader = std::function<std::shared_ptr<const ReadBody>(const std::string& body)>;
+
 struct HttpRequest {
     std::string method = "POST";
     std::string url;
@@ -74,6 +83,7 @@ struct HttpRequest {
     std::string body;
     std::optional<int> timeoutMs;      // the platform's default when unset
     std::optional<UploadFile> upload;  // replaces body with a multipart form
+    BodyReader readBody;               // optional; run on a completed reply's body
 };
 
 struct HttpProgress {
@@ -87,6 +97,9 @@ struct HttpResponse {
     int status = 0;
     bool hasBody = false;
     std::string body;
+    // What the request's reader made of the body, when the platform ran it; nothing otherwise,
+    // and the caller reads the body itself.
+    std::shared_ptr<const ReadBody> read;
 };
 
 struct DownloadEvent {

@@ -3,9 +3,10 @@
 // offscreen at 1080 × 1920. The request goes nowhere: the benchmark hands the client the
 // reply's bytes as the network would. Prints one line of numbers:
 //   - from the process's exec (ORVANI_BENCH_T0, see platform/qt/startup_probe.h) to the first
-//     painted frame with rows, and from the reply's bytes to that frame: the reply's event (the
-//     client's decoding and log, the tab's handling, the rows in view) and the frame after it
-//     (the engine's frame, painting the stage into a picture of the device's size) apart;
+//     painted frame with rows, and from the reply's bytes to that frame: the decoding off the
+//     event thread (as the network's transfer thread does it), the reply's event (the client's
+//     log, the tab's handling, the rows in view) and the frame after it (the engine's frame,
+//     painting the stage into a picture of the device's size) apart;
 //   - leaving the tab (its group removed, as the home screen does, and a frame);
 //   - the decoding alone (json::decode of the same bytes, the fastest of a few);
 //   - the process CPU time of one frame while a finger drags the list up 10 points a frame
@@ -268,6 +269,8 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
         engine::HttpResponse{.completed = true, .status = 200, .hasBody = !body->empty(), .body = std::move(*body)});
     body.reset();
     const double replyStart = wallMs();
+    network.readOffTheEventThread(*response);
+    const double replyRead = wallMs();
     engine.dispatch([&] {
         network.answer(*response);
         response.reset();
@@ -317,12 +320,12 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     char preMain[32] = "na";
     if (startup.preMainMs()) std::snprintf(preMain, sizeof preMain, "%.3f", *startup.preMainMs());
     std::printf(
-        "tableview rows=%s bytes=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_event_ms=%.3f "
+        "tableview rows=%s bytes=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_read_ms=%.3f reply_event_ms=%.3f "
         "reply_frame_ms=%.3f decode_ms=%.3f leave_ms=%.3f frames=%d frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f "
         "frame_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f peak_rss_kb=%ld rss_kb=%ld "
         "objects_first=%zu objects_max=%zu\n",
         count.c_str(), bytes, preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
-        replyHandled - replyStart, replyEnd - replyHandled, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95,
+        replyRead - replyStart, replyHandled - replyRead, replyEnd - replyHandled, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95,
         cpuSpread.most, wallSpread.median, wallSpread.p95, peakKb, residentAtFrameKb, objectsFirst, objectsMost);
     std::fflush(stdout);
     return 0;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace bench {
 
@@ -16,6 +17,9 @@ public:
     // The last request's address, and whether one waits for its reply.
     const std::string& requestedUrl() const { return url_; }
     bool waiting() const { return static_cast<bool>(done_); }
+    // Reads the reply's body with the waiting request's reader, on a thread of its own, as the
+    // network's transfer thread does before it hands the reply over.
+    void readOffTheEventThread(engine::HttpResponse& response) const;
     // Answers the waiting request, as the network's completion would.
     void answer(const engine::HttpResponse& response);
 
@@ -34,6 +38,7 @@ public:
     void request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)>,
                  std::function<void(const engine::HttpResponse&)> done) override {
         url_ = request.url;
+        reader_ = std::move(request.readBody);
         done_ = std::move(done);
     }
     void download(const std::string& url, const std::string& fileName,
@@ -59,8 +64,14 @@ public:
 private:
     qtplatform::QtPlatform& qt_;
     std::string url_;
+    engine::BodyReader reader_;
     std::function<void(const engine::HttpResponse&)> done_;
 };
+
+inline void ReplyingPlatform::readOffTheEventThread(engine::HttpResponse& response) const {
+    if (!reader_ || !response.hasBody) return;
+    std::thread([&] { response.read = reader_(response.body); }).join();
+}
 
 inline void ReplyingPlatform::answer(const engine::HttpResponse& response) {
     auto done = std::move(done_);

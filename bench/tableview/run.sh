@@ -5,8 +5,9 @@
 #
 #   bench/tableview/run.sh BUILD_DIR [FRAMES] [RUNS]
 #
-# "reply->rows" runs from the reply's bytes to the first painted frame with rows: the reply's
-# event (decoding, the client's log, the tab filling its table) and the frame after it apart.
+# "reply->rows" runs from the reply's bytes to the first painted frame with rows: the decoding,
+# off the event thread as the network does it ("read"), the reply's event (the client's log, the
+# tab filling its table) and the frame after it apart.
 # A scrolling frame moves a finger 10 points up the list, runs engine.frame and paints the stage
 # with the window's painter into a 1080 × 1920 picture; FRAMES of them (default 600). "CPU" is
 # the process's CPU time of one such frame. "B/row" is the peak resident memory above the empty
@@ -30,11 +31,11 @@ field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<"$2"; }
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-names=(start_to_frame_ms reply_to_frame_ms reply_event_ms reply_frame_ms decode_ms leave_ms frame_cpu_median_ms
+names=(start_to_frame_ms reply_to_frame_ms reply_read_ms reply_event_ms reply_frame_ms decode_ms leave_ms frame_cpu_median_ms
   frame_cpu_p95_ms frame_cpu_max_ms peak_rss_kb rss_kb objects_first objects_max)
-printf '%-7s %11s %11s %15s %8s %8s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" "(event/frame)" decode \
+printf '%-7s %11s %11s %20s %8s %8s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" "(read/event/frame)" decode \
   leave "scroll cpu med/p95/max" "peak RSS" "B/row" RSS objects
-printf '%-7s %11s %11s %15s %8s %8s %23s %9s %7s %7s %9s\n' "" ms ms ms ms ms "ms/frame" MB "" MB "first/max"
+printf '%-7s %11s %11s %20s %8s %8s %23s %9s %7s %7s %9s\n' "" ms ms ms ms ms "ms/frame" MB "" MB "first/max"
 base_kb=
 for rows in 0 100 1000 10000 50000; do
   folders="$work/$rows"
@@ -58,8 +59,8 @@ for rows in 0 100 1000 10000 50000; do
   [ -n "$base_kb" ] || base_kb=${m[peak_rss_kb]}
   per_row=-
   [ "$rows" -gt 0 ] && per_row=$(awk -v p="${m[peak_rss_kb]}" -v b="$base_kb" -v n="$rows" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
-  printf '%-7s %11.1f %11.1f %7.1f/%-7.1f %8.1f %8.1f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' "$rows" \
-    "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_event_ms]}" "${m[reply_frame_ms]}" "${m[decode_ms]}" \
+  printf '%-7s %11.1f %11.1f %6.1f/%6.1f/%-6.1f %8.1f %8.1f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' "$rows" \
+    "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_read_ms]}" "${m[reply_event_ms]}" "${m[reply_frame_ms]}" "${m[decode_ms]}" \
     "${m[leave_ms]}" \
     "${m[frame_cpu_median_ms]}" "${m[frame_cpu_p95_ms]}" "${m[frame_cpu_max_ms]}" \
     "$(awk -v k="${m[peak_rss_kb]}" 'BEGIN { print k / 1024 }')" "$per_row" \

@@ -148,7 +148,10 @@ void FakePlatform::request(engine::HttpRequest request, std::function<void(const
         schedule(reply->delayMs, deliver({false, reply->error, 0, false, {}}));
         return;
     }
-    schedule(reply->delayMs, deliver({true, {}, reply->status, reply->body.has_value(), reply->body.value_or("")}));
+    // The body is read by the request's reader, as the Qt network's transfer thread does.
+    engine::HttpResponse response{true, {}, reply->status, reply->body.has_value(), reply->body.value_or("")};
+    if (response.hasBody && request.readBody) response.read = request.readBody(response.body);
+    schedule(reply->delayMs, deliver(std::move(response)));
 }
 
 void FakePlatform::serveDownload(std::string url, std::string bytes, double delayMs) {

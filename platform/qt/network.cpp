@@ -100,6 +100,8 @@ public:
             response.status = static_cast<int>(status);
             response.hasBody = !body_.empty();
             response.body = std::move(body_);
+            // Here, on the transfer thread, a long reply is decoded without holding up a frame.
+            if (response.hasBody && request_.readBody) response.read = request_.readBody(response.body);
         } else {
             response.error = error;
         }

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,6 +184,40 @@ TEST(Network, AMissingExtraCaFileTrustsNothingMore) {
     const auto responses = net.post(server.url());
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_FALSE(responses[0].completed);
+}
+
+// The reader stands in for the app's decoding: it runs once, off the event thread, and what it
+// made arrives with the reply; an empty body is not read.
+TEST(Network, TheRequestsReaderRunsOffTheEventThreadAndItsResultComesWithTheReply) {
+    struct Length final : engine::ReadBody {
+        std::size_t bytes = 0;
+        std::thread::id thread;
+    };
+    int reads = 0;
+    engine::HttpRequest request;
+    request.readBody = [&reads](const std::string& body) {
+        ++reads;
+        auto length = std::make_shared<Length>();
+        length->bytes = body.size();
+        length->thread = std::this_thread::get_id();
+        return length;
+    };
+
+    TestServer server({200, R"({"returnCode":"0000"})"});
+    NetworkUnderTest net;
+    const auto responses = net.post(server.url("/apis/memberlogin"), request);
+    ASSERT_EQ(responses.size(), 1u);
+    const auto* length = dynamic_cast<const Length*>(responses[0].read.get());
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->bytes, responses[0].body.size());
+    EXPECT_NE(length->thread, std::this_thread::get_id());
+    EXPECT_EQ(reads, 1);
+
+    TestServer empty({204, ""});
+    const auto none = net.post(empty.url("/apis/memberlogin"), request);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].read, nullptr);
+    EXPECT_EQ(reads, 1);
 }
 
 TEST(Network, UploadSendsOneFilePartWithProgress) {
