@@ -59,6 +59,9 @@ public:
     // several matches fit, the longest wins.
     void reply(std::string match, ScriptedReply reply);
     void replyAlways(std::string match, ScriptedReply reply);
+    // Whether a reply's body goes through the request's reader before delivery, as the Qt
+    // network does it (the default); a platform may leave the reading to the caller.
+    void setReadsBodies(bool reads) { readsBodies_ = reads; }
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     std::vector<RecordedRequest> requestsTo(std::string_view match) const;
     std::optional<RecordedRequest> lastRequestTo(std::string_view match) const;
@@ -170,6 +173,7 @@ private:
     bool statusBarTranslucent_ = false;
     std::vector<std::string> openedUrls_;
     bool exitRequested_ = false;
+    bool readsBodies_ = true;
 
     std::map<std::string, std::string> keychain_;
     bool keychainFailing_ = false;

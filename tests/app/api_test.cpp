@@ -174,8 +174,10 @@ TEST(ApiCallbackContract, EveryOutcomeReachesTheCallbackExactlyOnce) {
         {"reply holding error", ScriptedReply::json(refusal), refusal, false, false},
         {"ordinary reply", ScriptedReply::json(accepted), accepted, false, true},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases) for (const bool platformReads : {true, false}) {
+        SCOPED_TRACE(platformReads ? "the platform reads the body" : "the client reads the body");
         Client c;
+        c.platform.setReadsBodies(platformReads);
         ScriptedReply reply = k.reply;
         reply.delayMs = 250;
         c.platform.reply("commissionlist", reply);
