@@ -52,6 +52,7 @@ constexpr std::array kCauses{
     Cause{"Network::download", "download"},
     Cause{"Positioning::", "position"},
     Cause{"PhotoLibrary::", "photo"},
+    Cause{"Keychain::", "keychain"},
     Cause{"QtPlatform::deliverNotification", "push"},
     Cause{"QtPlatform::exitApp", "exit"},
 };

@@ -6,8 +6,8 @@
 //
 // START_MS since the log was opened, the frame's length, the CPU time the event thread spent
 // in it, and what ran, each with its milliseconds: the engine's events by their cause (touch,
-// key, typing, alert, reply, upload, download, position, photo, push, launch, tour; an event
-// from elsewhere by the function that sent it), the engine's frame by what moved in it (timer,
+// key, typing, alert, reply, upload, download, position, photo, keychain, push, launch, tour;
+// an event from elsewhere by the function that sent it), the engine's frame by what moved in it (timer,
 // transition, tween, joined with "+"), sync (the window following the tree after a frame),
 // paint, screenshot (a file was added to the watched folder) and other (any other Qt event).
 // Lines starting with "#" are comments.

@@ -12,7 +12,7 @@ namespace qtplatform {
 
 QtPlatform::QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders)
     : folders_(std::move(folders)),
-      keychain_(QStringLiteral("orvani-agent")),
+      keychain_(QStringLiteral("orvani-agent"), [this](std::function<void()> event) { driver().deliver(std::move(event)); }),
       positioning_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
                    [this](std::string_view line) { log(line); }),
       photos_([this](std::function<void()> event) { driver().deliver(std::move(event)); },

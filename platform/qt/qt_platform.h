@@ -50,9 +50,15 @@ public:
     void download(const std::string& url, const std::string& fileName,
                   std::function<void(const engine::DownloadEvent&)> listener) override;
 
-    engine::SecretRead readSecret(const std::string& key) override { return keychain_.read(key); }
-    bool writeSecret(const std::string& key, const std::string& value) override { return keychain_.write(key, value); }
-    bool deleteSecret(const std::string& key) override { return keychain_.remove(key); }
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override {
+        keychain_.read(key, std::move(done));
+    }
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
+        keychain_.write(key, value, std::move(done));
+    }
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override {
+        keychain_.remove(key, std::move(done));
+    }
 
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override;
