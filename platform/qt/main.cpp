@@ -113,17 +113,18 @@ int main(int argc, char** argv) {
     PhoneWindow window(driver, platform, options.offscreen);
     platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
     driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
-    if (options.benchFirstFrame) {
-        // Printed at the end of the first paint that shows the splash screen; the app then ends
-        // without waiting for the splash screen's decision.
-        window.canvas().setAfterPaint([&startup, &engine, printed = false]() mutable {
-            if (printed || !splashShown(engine)) return;
-            printed = true;
-            std::printf("%s\n", startup.firstFrameLine().c_str());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    }
+    // What the first frame does not need is loaded once it is up. With --bench-first-frame the
+    // timing is printed at the end of the first paint that shows the splash screen; the app then
+    // ends without waiting for the splash screen's decision.
+    window.canvas().setAfterPaint([&startup, &engine, &platform, bench = options.benchFirstFrame,
+                                   printed = false]() mutable {
+        platform.loadNetworkSoon();
+        if (!bench || printed || !splashShown(engine)) return;
+        printed = true;
+        std::printf("%s\n", startup.firstFrameLine().c_str());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
 
     orvani::AppHandle app;
     driver.deliver([&app, &engine] { app = orvani::launch(engine); });
