@@ -169,6 +169,12 @@ void Db::connect() {
     }
     // A deleted row (an old PIN moved out, say) is overwritten instead of lingering in free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+    // The store is written on the event thread (at sign-in and sign-out): with a write-ahead log
+    // and normal syncing a commit waits for no disk flush, which took tens of milliseconds. The
+    // file stays whole after a crash or a power cut; only the last commits may be lost to the
+    // latter, and they are written again at the next sign-in.
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     // One transaction for the whole schema: a first launch syncs the file once, not per table.
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (const char* statement : kSchema) {

@@ -85,7 +85,9 @@ private:
 
 }  // namespace
 
-Keychain::Keychain(QString service, Deliver deliver) : service_(std::move(service)), deliver_(std::move(deliver)) {}
+Keychain::Keychain(QString service, Deliver deliver) : service_(std::move(service)), deliver_(std::move(deliver)) {
+    receiver_.setObjectName(QStringLiteral("keychain"));
+}
 
 Keychain::~Keychain() {
     // Queued behind every job already asked for.

@@ -80,6 +80,7 @@ TEST(SignOut, TheNextLaunchGoesToTheSignInScreenWithTheNumberFilledIn) {
     h.tapAt(h.app().myapp.width * 0.75, h.app().myapp.height - 20);
     h.tapText("ออกจากระบบ");
     h.advance(300);
+    h.platform().engine().systemEvent(engine::SystemEvent::ApplicationExit);
     const auto documents = h.platform().folders().documents();
 
     // The same phone started again: the store file stays, the protected storage too.
@@ -182,6 +183,7 @@ TEST_F(ChangePin, SuccessKeepsTheNewPinEmptiesTheFieldsAndTheNextLaunchUsesIt) {
     EXPECT_EQ(h.scene(), "view.changepass");
     EXPECT_EQ(h.platform().logText().find("4321"), std::string::npos);
 
+    h.platform().engine().systemEvent(engine::SystemEvent::ApplicationExit);
     const auto documents = h.platform().folders().documents();
     AppHarness again({.keychain = h.platform().keychain()});
     std::filesystem::copy_file(documents / "data.sqlite", again.platform().folders().documents() / "data.sqlite");
