@@ -96,6 +96,8 @@ Keychain::~Keychain() {
     reached.get_future().wait();
 }
 
+// The app's callbacks move from the job to its completion, so that they are left, and let go,
+// on the event thread only.
 void Keychain::run(std::function<std::function<void()>()> job) {
     JobQueue::instance().add([this, job = std::move(job)] {
         auto completion = job();
@@ -106,7 +108,7 @@ void Keychain::run(std::function<std::function<void()>()> job) {
 }
 
 void Keychain::read(const std::string& key, std::function<void(const engine::SecretRead&)> done) {
-    run([service = service_, key = QString::fromStdString(key), done = std::move(done)] {
+    run([service = service_, key = QString::fromStdString(key), done = std::move(done)]() mutable {
         QKeychain::ReadPasswordJob job(service);
         job.setKey(key);
         engine::SecretRead read;
@@ -118,28 +120,28 @@ void Keychain::read(const std::string& key, std::function<void(const engine::Sec
             read = {false, {}};
         else
             read = {true, job.textData().toStdString()};
-        return std::function<void()>([done, read] { done(read); });
+        return std::function<void()>([done = std::move(done), read] { done(read); });
     });
 }
 
 void Keychain::write(const std::string& key, const std::string& value, std::function<void(bool)> done) {
     run([service = service_, key = QString::fromStdString(key), value = QString::fromStdString(value),
-         done = std::move(done)] {
+         done = std::move(done)]() mutable {
         QKeychain::WritePasswordJob job(service);
         job.setKey(key);
         job.setTextData(value);
         const bool written = runToEnd(job) && job.error() == QKeychain::NoError;
-        return std::function<void()>([done, written] { done(written); });
+        return std::function<void()>([done = std::move(done), written] { done(written); });
     });
 }
 
 void Keychain::remove(const std::string& key, std::function<void(bool)> done) {
-    run([service = service_, key = QString::fromStdString(key), done = std::move(done)] {
+    run([service = service_, key = QString::fromStdString(key), done = std::move(done)]() mutable {
         QKeychain::DeletePasswordJob job(service);
         job.setKey(key);
         const bool deleted =
             runToEnd(job) && (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound);
-        return std::function<void()>([done, deleted] { done(deleted); });
+        return std::function<void()>([done = std::move(done), deleted] { done(deleted); });
     });
 }
 
