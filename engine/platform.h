@@ -3,7 +3,7 @@
 // else of them.
 //
 // Dos and don'ts:
-// - Every completion (request, download, alert choice, push event) is delivered later, on the
+// - Every completion (request, download, alert choice, push event, secret) is delivered later, on the
 //   engine's one event thread, through Engine::dispatch; never from inside the call that
 //   started it and never from another thread.
 // - A completion may arrive after the screen that asked for it is gone: callers capture only
@@ -161,10 +161,14 @@ public:
     virtual void download(const std::string& url, const std::string& fileName,
                           std::function<void(const DownloadEvent&)> listener) = 0;
 
-    // Protected storage of the one secret kept on the phone.
-    virtual SecretRead readSecret(const std::string& key) = 0;
-    virtual bool writeSecret(const std::string& key, const std::string& value) = 0;
-    virtual bool deleteSecret(const std::string& key) = 0;
+    // Protected storage of the one secret kept on the phone. A system keychain may take long to
+    // answer (a D-Bus round trip, an unlock), so every result comes back later as an event; the
+    // calls are carried out in the order they were made, so a read sees every earlier write.
+    virtual void readSecret(const std::string& key, std::function<void(const SecretRead&)> done) = 0;
+    // `done(false)`: the value was not stored (protected storage refused it or cannot be reached).
+    virtual void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) = 0;
+    // Deleting a secret that is not there succeeds.
+    virtual void deleteSecret(const std::string& key, std::function<void(bool)> done) = 0;
 
     virtual void initPush(PushConfig config, NotificationHandler onNotification, PushIdHandler onId) = 0;
 

@@ -169,6 +169,12 @@ void Db::connect() {
     }
     // A deleted row (an old PIN moved out, say) is overwritten instead of lingering in free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+    // The store is written on the event thread (at sign-in and sign-out): with a write-ahead log
+    // and normal syncing a commit waits for no disk flush, which took tens of milliseconds. The
+    // file stays whole after a crash or a power cut; only the last commits may be lost to the
+    // latter, and they are written again at the next sign-in.
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     // One transaction for the whole schema: a first launch syncs the file once, not per table.
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (const char* statement : kSchema) {
@@ -185,10 +191,8 @@ void Db::connect() {
 // earlier version of the app left in the file.
 void Db::SET_DATA(const std::string& key, const std::string& value) {
     if (key == kPinKey) {
-        if (platform_.writeSecret(kPinKey, value))
-            deleteRow(db_, platform_, kPinKey);
-        else
-            platform_.log("DB write failed: password (protected storage)");
+        ++pinChanges_;
+        writePin(value, "DB write failed: password (protected storage)");
         return;
     }
     if (!db_) {
@@ -201,24 +205,41 @@ void Db::SET_DATA(const std::string& key, const std::string& value) {
 }
 
 std::optional<std::string> Db::GET_DATA(const std::string& key) {
-    if (key != kPinKey) return readRow(db_, platform_, key);
+    if (key == kPinKey) return std::nullopt;
+    return readRow(db_, platform_, key);
+}
 
-    const engine::SecretRead secret = platform_.readSecret(kPinKey);
-    if (secret.value) return secret.value;
-    std::optional<std::string> old = readRow(db_, platform_, kPinKey);
-    if (!old) return std::nullopt;
-    // While protected storage cannot be read, it may hold a PIN of its own: leave both alone.
-    if (!secret.ok) return old;
-    // The row is the only copy of the PIN until protected storage has taken it.
-    if (platform_.writeSecret(kPinKey, *old))
-        deleteRow(db_, platform_, kPinKey);
-    else
-        platform_.log("DB could not move password to protected storage; the row stays");
-    return old;
+void Db::GET_PIN(std::function<void(const std::optional<std::string>&)> done) {
+    platform_.readSecret(kPinKey, [this, alive = lifetime(), changes = pinChanges_,
+                                   done = std::move(done)](const engine::SecretRead& secret) {
+        if (alive.expired()) return;
+        if (secret.value) return done(secret.value);
+        const std::optional<std::string> old = readRow(db_, platform_, kPinKey);
+        // While protected storage cannot be read, it may hold a PIN of its own: leave both alone.
+        // The row is the only copy of the PIN until protected storage has taken it.
+        if (old && secret.ok && changes == pinChanges_)
+            writePin(*old, "DB could not move password to protected storage; the row stays");
+        done(old);
+    });
+}
+
+void Db::writePin(const std::string& pin, std::string failure) {
+    platform_.writeSecret(kPinKey, pin, [this, alive = lifetime(), failure = std::move(failure)](bool written) {
+        if (alive.expired()) return;
+        if (written)
+            deleteRow(db_, platform_, kPinKey);
+        else
+            platform_.log(failure);
+    });
 }
 
 void Db::DEL_DATA(const std::string& key) {
-    if (key == kPinKey && !platform_.deleteSecret(kPinKey)) platform_.log("DB delete failed: password (protected storage)");
+    if (key == kPinKey) {
+        ++pinChanges_;
+        platform_.deleteSecret(kPinKey, [this, alive = lifetime()](bool deleted) {
+            if (!alive.expired() && !deleted) platform_.log("DB delete failed: password (protected storage)");
+        });
+    }
     // For the PIN too: an old row left in the file would otherwise come back on the next read.
     deleteRow(db_, platform_, key);
 }

@@ -1,6 +1,9 @@
 // The local store: text values by text key in the SQLite file "data.sqlite" of the documents
 // folder. The PIN (key `password`) never lives in the file: it goes to the platform's protected
 // storage, and a row left in the file by an earlier version is moved there on first read.
+// Protected storage answers later, as an event: the PIN is read with GET_PIN, and its writes and
+// deletions finish (or are logged as failed) after SET_DATA and DEL_DATA have returned; they are
+// carried out in order, so a GET_PIN sees every earlier write.
 //
 // Store errors never reach the agent: a failed write keeps the old value, a failed read counts
 // as an absent key. A file that cannot be opened or fails SQLite's own check at launch is moved
@@ -11,6 +14,8 @@
 
 #include "engine/platform.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,7 +34,11 @@ public:
     // once, at launch.
     void connect();
     void SET_DATA(const std::string& key, const std::string& value);
+    // Any key but the PIN's, which reads as absent here (see GET_PIN).
     std::optional<std::string> GET_DATA(const std::string& key);
+    // The PIN, to `done` as an event; nothing when there is none or it cannot be read. `done`
+    // is not called once this store is gone.
+    void GET_PIN(std::function<void(const std::optional<std::string>&)> done);
     void DEL_DATA(const std::string& key);
     // One log line per row; the PIN is never among them.
     void SHOW_DATA();
@@ -38,8 +47,18 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
 private:
+    // Writes the PIN to protected storage; any row of it in the file goes once that is done,
+    // `failure` goes to the log when it is not.
+    void writePin(const std::string& pin, std::string failure);
+    std::weak_ptr<bool> lifetime() const { return alive_; }
+
     engine::Platform& platform_;
     sqlite3* db_ = nullptr;
+    // PIN writes and deletions so far: a row found by a read that a later write overtook is no
+    // longer the PIN and must not be moved over it.
+    unsigned pinChanges_ = 0;
+    // Answers of protected storage that arrive after the store is gone are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace orvani

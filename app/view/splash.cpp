@@ -20,15 +20,18 @@ void decide(App& app, const engine::Weak<engine::Group>& screen) {
         return;
     }
     const std::string mobile = app.db.GET_DATA("username").value_or("");
-    const std::string pin = app.db.GET_DATA("password").value_or("");
-    app.platform.setActivityIndicator(true);
-    app.api->memberlogin(loginRequest(app, mobile, pin), [&app, screen, mobile, pin](const Reply& reply) {
-        app.platform.setActivityIndicator(false);
+    app.db.GET_PIN([&app, screen, mobile](const std::optional<std::string>& stored) {
         if (screen.expired()) return;
-        if (hasCode(reply, "0000"))
-            signInCompletion(app, mobile, pin, *reply, screen);
-        else
-            goTo(app, "view.login", Move::Fade);
+        const std::string pin = stored.value_or("");
+        app.platform.setActivityIndicator(true);
+        app.api->memberlogin(loginRequest(app, mobile, pin), [&app, screen, mobile, pin](const Reply& reply) {
+            app.platform.setActivityIndicator(false);
+            if (screen.expired()) return;
+            if (hasCode(reply, "0000"))
+                signInCompletion(app, mobile, pin, *reply, screen);
+            else
+                goTo(app, "view.login", Move::Fade);
+        });
     });
 }
 

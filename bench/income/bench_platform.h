@@ -39,11 +39,15 @@ public:
                   std::function<void(const engine::DownloadEvent&)> listener) override {
         real_.download(url, fileName, std::move(listener));
     }
-    engine::SecretRead readSecret(const std::string& key) override { return real_.readSecret(key); }
-    bool writeSecret(const std::string& key, const std::string& value) override {
-        return real_.writeSecret(key, value);
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override {
+        real_.readSecret(key, std::move(done));
     }
-    bool deleteSecret(const std::string& key) override { return real_.deleteSecret(key); }
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
+        real_.writeSecret(key, value, std::move(done));
+    }
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override {
+        real_.deleteSecret(key, std::move(done));
+    }
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override {
         real_.initPush(std::move(config), std::move(onNotification), std::move(onId));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up time of orvani-agent on the emulated 1080 × 1920 screen, offscreen: from the exec of
-# the process to the first painted frame of the splash screen, over RUNS runs (default 15) after
-# one warm-up run that is not counted. The part before main (loading the shared libraries,
-# relocation, static constructors) is shown apart from main → first frame.
+# the process to the first frame of the splash screen, painted whole (the status bar too), over
+# RUNS runs (default 15) after one warm-up run that is not counted. The part before main
+# (loading the shared libraries, relocation, static constructors) is shown apart from main →
+# first frame.
 #
 #   bench/startup/run.sh BUILD_DIR [RUNS]
 #

@@ -45,9 +45,15 @@ public:
                   std::function<void(const engine::DownloadEvent&)> listener) override {
         qt_.download(url, fileName, std::move(listener));
     }
-    engine::SecretRead readSecret(const std::string& key) override { return qt_.readSecret(key); }
-    bool writeSecret(const std::string& key, const std::string& value) override { return qt_.writeSecret(key, value); }
-    bool deleteSecret(const std::string& key) override { return qt_.deleteSecret(key); }
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override {
+        qt_.readSecret(key, std::move(done));
+    }
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
+        qt_.writeSecret(key, value, std::move(done));
+    }
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override {
+        qt_.deleteSecret(key, std::move(done));
+    }
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override {
         qt_.initPush(std::move(config), std::move(onNotification), std::move(onId));

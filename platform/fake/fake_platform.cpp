@@ -133,23 +133,20 @@ void FakePlatform::answerAlert(std::string_view buttonLabel) {
 
 // Keychain
 
-engine::SecretRead FakePlatform::readSecret(const std::string& key) {
-    if (keychainFailing_) return {false, std::nullopt};
-    auto it = keychain_.find(key);
-    if (it == keychain_.end()) return {true, std::nullopt};
-    return {true, it->second};
+void FakePlatform::readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) {
+    engine::SecretRead read{!keychainFailing_, std::nullopt};
+    if (auto it = keychain_.find(key); read.ok && it != keychain_.end()) read.value = it->second;
+    schedule(keychainDelayMs_, [done = std::move(done), read] { done(read); });
 }
 
-bool FakePlatform::writeSecret(const std::string& key, const std::string& value) {
-    if (keychainFailing_) return false;
-    keychain_[key] = value;
-    return true;
+void FakePlatform::writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) {
+    if (!keychainFailing_) keychain_[key] = value;
+    schedule(keychainDelayMs_, [done = std::move(done), written = !keychainFailing_] { done(written); });
 }
 
-bool FakePlatform::deleteSecret(const std::string& key) {
-    if (keychainFailing_) return false;
-    keychain_.erase(key);
-    return true;
+void FakePlatform::deleteSecret(const std::string& key, std::function<void(bool)> done) {
+    if (!keychainFailing_) keychain_.erase(key);
+    schedule(keychainDelayMs_, [done = std::move(done), deleted = !keychainFailing_] { done(deleted); });
 }
 
 // Push

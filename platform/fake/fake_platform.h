@@ -85,9 +85,12 @@ public:
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     bool exitRequested() const { return exitRequested_; }
 
-    // The protected storage; while failing, reads report ok = false and writes fail.
+    // The protected storage; while failing, reads report ok = false and writes fail. A call takes
+    // effect at once; its result arrives as a completion, after the keychain's delay.
     std::map<std::string, std::string>& keychain() { return keychain_; }
     void setKeychainFailing(bool failing) { keychainFailing_ = failing; }
+    // How long protected storage takes to answer (0: at the same moment).
+    void setKeychainDelay(double ms) { keychainDelayMs_ = ms; }
 
     // Push: what the app registered with, and events from the push service.
     const std::optional<engine::PushConfig>& pushConfig() const { return pushConfig_; }
@@ -128,9 +131,9 @@ public:
                  std::function<void(const engine::HttpResponse&)> done) override;
     void download(const std::string& url, const std::string& fileName,
                   std::function<void(const engine::DownloadEvent&)> listener) override;
-    engine::SecretRead readSecret(const std::string& key) override;
-    bool writeSecret(const std::string& key, const std::string& value) override;
-    bool deleteSecret(const std::string& key) override;
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override;
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override;
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override;
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override;
     void exitApp() override { exitRequested_ = true; }
@@ -177,6 +180,7 @@ private:
 
     std::map<std::string, std::string> keychain_;
     bool keychainFailing_ = false;
+    double keychainDelayMs_ = 0;
 
     std::optional<engine::PushConfig> pushConfig_;
     engine::NotificationHandler onNotification_;

@@ -12,6 +12,7 @@ constexpr int kFrameMs = 16;
 
 EngineDriver::EngineDriver(engine::Engine& engine) : engine_(engine) {
     clock_.start();
+    timer_.setObjectName(QStringLiteral("engine-driver"));
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { run(); });

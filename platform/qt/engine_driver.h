@@ -2,9 +2,9 @@
 // Qt's event loop, each followed by a frame; frames go on every 16 ms while anything moves,
 // once at the next timer's due time, or not at all when the engine is idle.
 //
-// Nothing enters the engine while it is already running an event: the keychain waits for its
-// jobs in a local event loop, and timers or queued events that come due there wait until the
-// outer event has returned.
+// Nothing enters the engine while it is already running an event: should an event run a local
+// event loop (a modal dialog), timers or queued events that come due there wait until the outer
+// event has returned.
 //
 // With a frame log, each event, the engine's frame and the window's sync after it are timed
 // into the log under their causes.
@@ -38,7 +38,7 @@ public:
     void deliver(std::function<void()> event);
     void requestFrame();
 
-    // True while an event or frame is running (for example inside a keychain wait).
+    // True while an event or frame is running (for example inside a local event loop).
     bool busy() const { return depth_ > 0; }
     // Called after every frame: the window syncs its fields and repaints.
     void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }

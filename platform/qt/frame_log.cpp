@@ -2,6 +2,8 @@
 
 #include "clocks.h"
 
+#include <QMetaEnum>
+
 #include <cxxabi.h>
 
 #include <array>
@@ -52,9 +54,22 @@ constexpr std::array kCauses{
     Cause{"Network::download", "download"},
     Cause{"Positioning::", "position"},
     Cause{"PhotoLibrary::", "photo"},
+    Cause{"Keychain::", "keychain"},
     Cause{"QtPlatform::deliverNotification", "push"},
     Cause{"QtPlatform::exitApp", "exit"},
 };
+
+// "other:" with the Qt event's type and its receiver's name (or class): Qt's own work, or a
+// result that a worker thread sent back and that has yet to enter the engine.
+std::string otherEvent(const QObject& receiver, const QEvent& event) {
+    const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+    const char* type = types.valueToKey(event.type());
+    std::string name = "other:" + (type ? std::string(type) : std::to_string(event.type()));
+    const QString receiverName = receiver.objectName();
+    name += '@';
+    name += receiverName.isEmpty() ? receiver.metaObject()->className() : receiverName.toStdString();
+    return name;
+}
 
 bool paints(QEvent::Type type) {
     return type == QEvent::UpdateRequest || type == QEvent::Paint || type == QEvent::Expose ||
@@ -89,7 +104,7 @@ void FrameLog::watchScreenshots(std::filesystem::path folder) {
     screenshotWritten();
 }
 
-void FrameLog::eventBegins(const QEvent& event) {
+void FrameLog::eventBegins(const QObject& receiver, const QEvent& event) {
     double now = nowMs();
     if (inFrame_ && now - frameEndMs_ >= kGapMs) {
         finishFrame();
@@ -105,6 +120,7 @@ void FrameLog::eventBegins(const QEvent& event) {
     eventStartMs_ = now;
     reportedMs_ = 0;
     eventPaints_ = paints(event.type());
+    other_ = eventPaints_ ? std::string() : otherEvent(receiver, event);
 }
 
 void FrameLog::eventEnds() {
@@ -119,7 +135,7 @@ void FrameLog::eventEnds() {
     else if (shot)
         add("screenshot", rest);
     else if (reportedMs_ == 0)
-        add("other", rest);
+        add(rest >= kNamedOtherMs ? std::string_view(other_) : "other", rest);
 }
 
 void FrameLog::ran(std::string_view what, double ms) {
@@ -181,7 +197,7 @@ bool LoggedApplication::notify(QObject* receiver, QEvent* event) {
             if (--app.depth_ == 0) app.log_->eventEnds();
         }
     };
-    if (depth_ == 0) log_->eventBegins(*event);
+    if (depth_ == 0) log_->eventBegins(*receiver, *event);
     ++depth_;
     const Depth depth{*this};
     return QApplication::notify(receiver, event);

@@ -6,10 +6,12 @@
 //
 // START_MS since the log was opened, the frame's length, the CPU time the event thread spent
 // in it, and what ran, each with its milliseconds: the engine's events by their cause (touch,
-// key, typing, alert, reply, upload, download, position, photo, push, launch, tour; an event
-// from elsewhere by the function that sent it), the engine's frame by what moved in it (timer,
+// key, typing, alert, reply, upload, download, position, photo, keychain, push, launch, tour;
+// an event from elsewhere by the function that sent it), the engine's frame by what moved in it (timer,
 // transition, tween, joined with "+"), sync (the window following the tree after a frame),
-// paint, screenshot (a file was added to the watched folder) and other (any other Qt event).
+// paint, screenshot (a file was added to the watched folder) and other (any other Qt event; one
+// of kNamedOtherMs or more as other:TYPE@RECEIVER, its type and its receiver's object name or
+// class: other:MetaCall@network is a transfer's result on its way back from its thread).
 // Lines starting with "#" are comments.
 //
 // Events separated by less than kGapMs belong to one frame: the loop did not really wait.
@@ -34,6 +36,7 @@ namespace qtplatform {
 class FrameLog {
 public:
     static constexpr double kGapMs = 0.25;
+    static constexpr double kNamedOtherMs = 1.0;
 
     // The log writing to `file`; nothing, with `error` saying why, when it cannot be written.
     static std::unique_ptr<FrameLog> open(const std::filesystem::path& file, std::string& error);
@@ -45,7 +48,7 @@ public:
     void watchScreenshots(std::filesystem::path folder);
 
     // Where a top-level event of the application begins and ends (LoggedApplication).
-    void eventBegins(const QEvent& event);
+    void eventBegins(const QObject& receiver, const QEvent& event);
     void eventEnds();
     // Something that ran for `ms` inside the current event (the engine driver).
     void ran(std::string_view what, double ms);
@@ -76,6 +79,7 @@ private:
     double frameCpuStartMs_ = 0, frameCpuEndMs_ = 0;
     double eventStartMs_ = 0, reportedMs_ = 0;
     bool eventPaints_ = false;
+    std::string other_;  // what the current event is called when nothing inside it is named
     std::vector<Part> parts_;
     std::optional<std::filesystem::path> shots_;
     std::size_t shotsSeen_ = 0;

@@ -1,26 +1,44 @@
 // The one secret kept on the phone (the PIN), in the system keychain through QtKeychain
-// (Secret Service on Linux). The store calls are synchronous: each waits for its job in a
-// local event loop (the engine driver keeps the engine out of that loop). No plain-text
-// fallback: without a keychain the calls fail.
+// (Secret Service on Linux). A keychain may take long to answer (D-Bus round trips, loading its
+// library, an unlock), so the jobs run on a thread of their own, one at a time in the order of
+// the calls, and each result comes back through `deliver` on the event thread. That thread is
+// one for the whole process: libsecret ties its connection to the thread that first used it.
+// No plain-text fallback: without a keychain the calls fail.
 #pragma once
 
 #include "engine/platform.h"
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <string>
 
 namespace qtplatform {
 
 class Keychain {
 public:
-    explicit Keychain(QString service) : service_(std::move(service)) {}
+    using Deliver = std::function<void(std::function<void()>)>;
 
-    engine::SecretRead read(const std::string& key) const;
-    bool write(const std::string& key, const std::string& value) const;
+    Keychain(QString service, Deliver deliver);
+    // Waits for the calls already made, so that a PIN written just before the end is kept; their
+    // results are dropped.
+    ~Keychain();
+    Keychain(const Keychain&) = delete;
+    Keychain& operator=(const Keychain&) = delete;
+
+    void read(const std::string& key, std::function<void(const engine::SecretRead&)> done);
+    void write(const std::string& key, const std::string& value, std::function<void(bool)> done);
     // Deleting a secret that is not there succeeds.
-    bool remove(const std::string& key) const;
+    void remove(const std::string& key, std::function<void(bool)> done);
 
 private:
+    // Runs `job` on the keychain's thread; the completion it returns goes to `deliver`.
+    void run(std::function<std::function<void()>()> job);
+
     QString service_;
+    Deliver deliver_;
+    QObject receiver_;  // on the event thread: what the keychain's thread sends back arrives here
 };
 
 }  // namespace qtplatform

@@ -8,11 +8,13 @@
 #include "qt_platform.h"
 #include "startup_probe.h"
 #include "tour.h"
+#include "warm_up.h"
 
 #include "app/config.h"
 #include "app/main.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     LoggedApplication application(qtArgc, argv);
     application.setFrameLog(frames.get());
     QApplication::setApplicationName(QStringLiteral("orvani-agent"));
+    const WarmUp warmUp;
 
     QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));
     engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
@@ -113,17 +116,20 @@ int main(int argc, char** argv) {
     PhoneWindow window(driver, platform, options.offscreen);
     platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
     driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
-    if (options.benchFirstFrame) {
-        // Printed at the end of the first paint that shows the splash screen; the app then ends
-        // without waiting for the splash screen's decision.
-        window.canvas().setAfterPaint([&startup, &engine, printed = false]() mutable {
-            if (printed || !splashShown(engine)) return;
-            printed = true;
+    // What the first frame does not need is loaded once it is up. With --bench-first-frame the
+    // timing is printed once the first paint that shows the splash screen has ended, the status
+    // bar over it included; the app then ends without waiting for the splash screen's decision.
+    window.canvas().setAfterPaint([&startup, &engine, &platform, bench = options.benchFirstFrame,
+                                   printed = false]() mutable {
+        platform.loadNetworkSoon();
+        if (!bench || printed || !splashShown(engine)) return;
+        printed = true;
+        QTimer::singleShot(0, [&startup] {
             std::printf("%s\n", startup.firstFrameLine().c_str());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
-    }
+    });
 
     orvani::AppHandle app;
     driver.deliver([&app, &engine] { app = orvani::launch(engine); });

@@ -212,7 +212,9 @@ private:
 Network::Network(Deliver deliver, Log log, const QString& extraCaFile, int defaultTimeoutMs)
     : deliver_(std::move(deliver)), log_(std::move(log)), defaultTimeoutMs_(defaultTimeoutMs),
       authorities_(std::make_unique<TrustedAuthorities>(extraCaFile.toStdString())),
-      worker_(std::make_unique<CurlWorker>(&configureShared, authorities_.get())) {}
+      worker_(std::make_unique<CurlWorker>(&configureShared, authorities_.get())) {
+    receiver_.setObjectName(QStringLiteral("network"));
+}
 
 Network::~Network() = default;
 

@@ -9,6 +9,8 @@
 // Logs carry the method and the address only: bodies and headers hold PINs, tokens and the key.
 #pragma once
 
+#include "transfers.h"
+
 #include "engine/platform.h"
 
 #include <QObject>
@@ -26,22 +28,19 @@ namespace qtplatform {
 class CurlWorker;
 class TrustedAuthorities;
 
-class Network {
+class Network final : public Transfers {
 public:
-    using Deliver = std::function<void(std::function<void()>)>;
-    using Log = std::function<void(std::string_view)>;
-
     static constexpr int kDefaultTimeoutMs = 30'000;
 
     Network(Deliver deliver, Log log, const QString& extraCaFile, int defaultTimeoutMs = kDefaultTimeoutMs);
-    ~Network();
+    ~Network() override;
 
     void request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
-                 std::function<void(const engine::HttpResponse&)> done);
+                 std::function<void(const engine::HttpResponse&)> done) override;
     // GET url into `target` (written under a temporary name, renamed when complete). A download
     // that stalls for the default time-out fails.
     void download(const std::string& url, const std::filesystem::path& target,
-                  std::function<void(const engine::DownloadEvent&)> listener);
+                  std::function<void(const engine::DownloadEvent&)> listener) override;
 
     // Called on the worker thread: runs `event` on the event thread, unless this Network is gone.
     void post(std::function<void(Network&)> event);

@@ -10,8 +10,8 @@
 //   --shots DIR       ... writing its screenshots into DIR
 //   --frame-log FILE  write one line per frame into FILE (see frame_log.h); the environment
 //                     variable ORVANI_FRAME_LOG names the file when the option is not given
-//   --bench-first-frame  print the start-up times once the splash screen is painted, then end
-//                     (bench/startup)
+//   --bench-first-frame  print the start-up times once the splash screen is painted (the status
+//                     bar over it too), then end (bench/startup)
 //   --help            print the usage and end
 #pragma once
 

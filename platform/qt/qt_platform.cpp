@@ -12,7 +12,8 @@ namespace qtplatform {
 
 QtPlatform::QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders)
     : folders_(std::move(folders)),
-      keychain_(QStringLiteral("orvani-agent")),
+      keychain_(QStringLiteral("orvani-agent"), [this](std::function<void()> event) { driver().deliver(std::move(event)); }),
+      networkModule_(ORVANI_NETWORK_MODULE),
       positioning_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
                    [this](std::string_view line) { log(line); }),
       photos_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
@@ -20,7 +21,7 @@ QtPlatform::QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders)
       tiles_(ORVANI_TILE_URL, folders_.caches / "tiles",
              [this](const std::string& url, const std::filesystem::path& target,
                     std::function<void(const engine::DownloadEvent&)> listener) {
-                 if (network_) network_->download(url, target, std::move(listener));
+                 if (Transfers* network = transfers()) network->download(url, target, std::move(listener));
              }) {
     device_.identifier = deviceIdentifier(folders_.documents.parent_path() / "device-id");
     device_.platformName = "android";
@@ -30,9 +31,6 @@ QtPlatform::QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders)
     device_.statusBarHeight = 20;
     // The desktop window is an emulator: it has no push service.
     device_.simulator = true;
-    network_ = std::make_unique<Network>([this](std::function<void()> event) { driver().deliver(std::move(event)); },
-                                         [this](std::string_view line) { log(line); },
-                                         QStringLiteral(ORVANI_DEV_CA_FILE));
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -91,16 +89,31 @@ void QtPlatform::openUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
+Transfers* QtPlatform::transfers() {
+    if (networkTried_) return network_.get();
+    networkTried_ = true;
+    std::string error;
+    network_ = networkModule_.make({[this](std::function<void()> event) { driver().deliver(std::move(event)); },
+                                    [this](std::string_view line) { log(line); }, QStringLiteral(ORVANI_DEV_CA_FILE)},
+                                   error);
+    if (!network_) log("no network: " + error);
+    return network_.get();
+}
+
 void QtPlatform::request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
                          std::function<void(const engine::HttpResponse&)> done) {
-    if (!network_) return;
-    network_->request(std::move(request), std::move(progress), std::move(done));
+    if (Transfers* network = transfers()) return network->request(std::move(request), std::move(progress), std::move(done));
+    if (exitSent_) return;
+    driver().deliver([done = std::move(done)] { done({.completed = false, .error = "no network"}); });
 }
 
 void QtPlatform::download(const std::string& url, const std::string& fileName,
                           std::function<void(const engine::DownloadEvent&)> listener) {
-    if (!network_) return;
-    network_->download(url, folders_.caches / fileName, std::move(listener));
+    if (Transfers* network = transfers()) return network->download(url, folders_.caches / fileName, std::move(listener));
+    if (exitSent_) return;
+    driver().deliver([listener = std::move(listener), fileName] {
+        listener({engine::DownloadEvent::Phase::Ended, true, fileName});
+    });
 }
 
 void QtPlatform::initPush(engine::PushConfig, engine::NotificationHandler onNotification,
@@ -134,6 +147,7 @@ void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, s
 void QtPlatform::shutDown() {
     sendApplicationExit();
     positioning_.stop();
+    networkTried_ = true;
     network_.reset();
 }
 

@@ -10,7 +10,7 @@
 #include "engine_driver.h"
 #include "keychain.h"
 #include "map_tiles.h"
-#include "network.h"
+#include "network_module.h"
 #include "overlays.h"
 #include "photo_library.h"
 #include "positioning.h"
@@ -30,6 +30,9 @@ public:
 
     // The driver that every completion and alert choice goes through; set before launch.
     void setDriver(EngineDriver& driver);
+    // Starts loading the HTTP side on a thread of its own (after the first frame): the first
+    // request then finds it ready.
+    void loadNetworkSoon() { networkModule_.loadInBackground(); }
     // The window that alerts and the photo library appear over and that draws the overlays.
     void setWindow(QWidget* window, std::function<void()> overlaysChanged);
     // Where position reports come from (none until set).
@@ -50,9 +53,15 @@ public:
     void download(const std::string& url, const std::string& fileName,
                   std::function<void(const engine::DownloadEvent&)> listener) override;
 
-    engine::SecretRead readSecret(const std::string& key) override { return keychain_.read(key); }
-    bool writeSecret(const std::string& key, const std::string& value) override { return keychain_.write(key, value); }
-    bool deleteSecret(const std::string& key) override { return keychain_.remove(key); }
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override {
+        keychain_.read(key, std::move(done));
+    }
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
+        keychain_.write(key, value, std::move(done));
+    }
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override {
+        keychain_.remove(key, std::move(done));
+    }
 
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override;
@@ -78,11 +87,16 @@ public:
 
 private:
     EngineDriver& driver() const;
+    // The HTTP side, loaded at the first call; nothing after shutDown or when the module cannot
+    // be loaded.
+    Transfers* transfers();
 
     engine::DeviceInfo device_;
     AppFolders folders_;
     Keychain keychain_;
-    std::unique_ptr<Network> network_;
+    NetworkModule networkModule_;
+    std::unique_ptr<Transfers> network_;
+    bool networkTried_ = false;
     Positioning positioning_;
     PhotoLibrary photos_;
     MapTiles tiles_;

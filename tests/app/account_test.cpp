@@ -65,7 +65,7 @@ TEST_F(Settings, TheChangeRowStoresNothingAndSignOutForgetsThePinButNotTheNumber
     h.tapText("ออกจากระบบ");
     EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {{"scenes", "setting"}}, Effect::CrossFade, 200}));
     EXPECT_EQ(h.app().db.GET_DATA("user_type"), "");
-    EXPECT_EQ(h.app().db.GET_DATA("password"), "");
+    EXPECT_EQ(h.storedPin(), "");
     EXPECT_EQ(h.app().db.GET_DATA("username"), "0812345678");
     EXPECT_TRUE(h.platform().requests().size() == 2u) << "sign-out sends nothing";
     h.advance(300);
@@ -80,6 +80,7 @@ TEST(SignOut, TheNextLaunchGoesToTheSignInScreenWithTheNumberFilledIn) {
     h.tapAt(h.app().myapp.width * 0.75, h.app().myapp.height - 20);
     h.tapText("ออกจากระบบ");
     h.advance(300);
+    h.platform().engine().systemEvent(engine::SystemEvent::ApplicationExit);
     const auto documents = h.platform().folders().documents();
 
     // The same phone started again: the store file stays, the protected storage too.
@@ -178,12 +179,13 @@ TEST_F(ChangePin, SuccessKeepsTheNewPinEmptiesTheFieldsAndTheNextLaunchUsesIt) {
     EXPECT_EQ(request->json->at("memid"), 77);
     EXPECT_EQ(request->json->at("token"), "tok-123");
     h.advance(100);
-    EXPECT_EQ(h.app().db.GET_DATA("password"), "4321");
+    EXPECT_EQ(h.storedPin(), "4321");
     for (auto& field : h.fields()) EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(h.shows("เปล่ยนรหัสผ่านใหม่สำเร็จ")) << "the toast";
     EXPECT_EQ(h.scene(), "view.changepass");
     EXPECT_EQ(h.platform().logText().find("4321"), std::string::npos);
 
+    h.platform().engine().systemEvent(engine::SystemEvent::ApplicationExit);
     const auto documents = h.platform().folders().documents();
     AppHarness again({.keychain = h.platform().keychain()});
     std::filesystem::copy_file(documents / "data.sqlite", again.platform().folders().documents() / "data.sqlite");
@@ -200,9 +202,9 @@ TEST_F(ChangePin, ANewPinAcceptedAfterTheAgentHasLeftIsStillKeptForTheNextSignIn
     h.tapAt(30, 40);  // back, before the reply
     h.advance(300);
     ASSERT_EQ(h.scene(), "view.home");
-    EXPECT_EQ(h.app().db.GET_DATA("password"), "1234");
+    EXPECT_EQ(h.storedPin(), "1234");
     h.advance(1000);
-    EXPECT_EQ(h.app().db.GET_DATA("password"), "4321");
+    EXPECT_EQ(h.storedPin(), "4321");
     EXPECT_EQ(h.platform().keychain().at("password"), "4321");
     EXPECT_FALSE(h.platform().activityIndicatorShown());
     EXPECT_FALSE(h.shows("เปล่ยนรหัสผ่านใหม่สำเร็จ")) << "no toast over the screen that follows";
@@ -219,7 +221,7 @@ TEST_F(ChangePin, ARefusalKeepsTheFieldsAndTheStoredPin) {
     EXPECT_EQ(alert->title, "แจ้งเตือน");
     EXPECT_EQ(alert->message, "รหัสผ่านเดิมไม่ถูกต้อง");
     EXPECT_EQ(h.fields().at(1)->text(), "4321");
-    EXPECT_EQ(h.app().db.GET_DATA("password"), "1234");
+    EXPECT_EQ(h.storedPin(), "1234");
 }
 
 TEST_F(ChangePin, TheBackControlReturnsToTheSettingsArea) {

@@ -132,7 +132,7 @@ TEST(Login, AcceptedSignInStoresItAndEntersHome) {
     EXPECT_EQ(s.h.platform().lastRequestTo("memberlogin")->json->at("password"), "123");
     auto& db = s.h.app().db;
     EXPECT_EQ(db.GET_DATA("username"), "0812345678");
-    EXPECT_EQ(db.GET_DATA("password"), "123");
+    EXPECT_EQ(s.h.storedPin(), "123");
     EXPECT_EQ(db.GET_DATA("user_type"), "username");
     EXPECT_EQ(s.h.platform().keychain().at("password"), "123") << "the PIN lives in protected storage";
     EXPECT_EQ(s.h.app().myapp.chkusername, "0812345678");

@@ -74,6 +74,30 @@ TEST(Splash, SignsInAgainWithTheStoredNumberAndPinAndEntersHome) {
     EXPECT_EQ(h.platform().logText().find("7391"), std::string::npos);
 }
 
+TEST(Splash, ASlowKeychainDelaysTheSignInAndAPinArrivingAfterTheSplashWasLeftDoesNothing) {
+    AppHarness slow = rememberedAgent();
+    slow.platform().setKeychainDelay(400);
+    slow.platform().reply("memberlogin", ScriptedReply::json(signin::refused("x")));
+    slow.launch();
+    slow.advance(3000);
+    EXPECT_FALSE(slow.platform().lastRequestTo("memberlogin")) << "the PIN has not arrived";
+    EXPECT_FALSE(slow.platform().activityIndicatorShown());
+    slow.advance(400);
+    ASSERT_TRUE(slow.platform().lastRequestTo("memberlogin"));
+    EXPECT_EQ(slow.platform().lastRequestTo("memberlogin")->json->at("password"), "7391");
+
+    AppHarness left = rememberedAgent();
+    left.platform().setKeychainDelay(400);
+    left.launch();
+    left.advance(3000);
+    left.app().scenes().gotoScene("view.login", {engine::Effect::None, 0, {}});
+    left.advance(1000);
+    EXPECT_EQ(left.scene(), "view.login");
+    EXPECT_TRUE(left.platform().requests().empty());
+    EXPECT_FALSE(left.platform().activityIndicatorShown());
+    EXPECT_TRUE(left.platform().alerts().empty());
+}
+
 TEST(Splash, ARefusedOrFailedAutomaticSignInLeadsToTheSignInScreenWithoutAnAlertOfItsOwn) {
     struct Case { ScriptedReply reply; size_t alerts; };
     for (const auto& c : {Case{ScriptedReply::json(signin::refused("รหัสผ่านไม่ถูกต้อง")), 0},
@@ -86,7 +110,7 @@ TEST(Splash, ARefusedOrFailedAutomaticSignInLeadsToTheSignInScreenWithoutAnAlert
         EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.login", {}, Effect::CrossFade, 200}));
         EXPECT_EQ(h.platform().alerts().size(), c.alerts) << "only the client's network alert, if any";
         EXPECT_EQ(h.app().db.GET_DATA("user_type"), "username") << "the stored sign-in stays";
-        EXPECT_EQ(h.app().db.GET_DATA("password"), "7391");
+        EXPECT_EQ(h.storedPin(), "7391");
         ASSERT_FALSE(h.fields().empty());
         EXPECT_EQ(h.fields().front()->text(), "0812345678");
     }

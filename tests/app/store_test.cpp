@@ -1,4 +1,5 @@
 #include "app/class/db.h"
+#include "engine/engine.h"
 #include "platform/fake/fake_platform.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -68,13 +70,18 @@ public:
     enum class Fails { Writes, Reads };
     HalfFailingKeychain(fake::FakePlatform& inner, Fails fails) : inner_(inner), fails_(fails) {}
 
-    engine::SecretRead readSecret(const std::string& key) override {
-        return fails_ == Fails::Reads ? engine::SecretRead{false, std::nullopt} : inner_.readSecret(key);
+    // The refusals arrive as events too, on the inner platform's clock.
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override {
+        if (fails_ != Fails::Reads) return inner_.readSecret(key, std::move(done));
+        inner_.readSecret(key, [done = std::move(done)](const engine::SecretRead&) { done({false, std::nullopt}); });
     }
-    bool writeSecret(const std::string& key, const std::string& value) override {
-        return fails_ != Fails::Writes && inner_.writeSecret(key, value);
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
+        if (fails_ != Fails::Writes) return inner_.writeSecret(key, value, std::move(done));
+        inner_.readSecret(key, [done = std::move(done)](const engine::SecretRead&) { done(false); });
     }
-    bool deleteSecret(const std::string& key) override { return inner_.deleteSecret(key); }
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override {
+        inner_.deleteSecret(key, std::move(done));
+    }
     void log(std::string_view line) override { inner_.log(line); }
     std::filesystem::path folderPath(engine::Folder folder) const override { return inner_.folderPath(folder); }
 
@@ -109,7 +116,17 @@ protected:
     }
     int pinRows() { return RawFile(storeFile(platform)).rows("data WHERE key = 'password'"); }
 
+    // The PIN as `store` reads it, once protected storage has answered.
+    std::optional<std::string> pin(orvani::Db& store) {
+        std::optional<std::string> read;
+        store.GET_PIN([&read](const std::optional<std::string>& value) { read = value; });
+        platform.settle();
+        return read;
+    }
+    std::optional<std::string> pin() { return pin(db); }
+
     fake::FakePlatform platform;
+    engine::Engine engine{platform, {320, 569}};
     orvani::Db db{platform};
 };
 
@@ -182,13 +199,13 @@ TEST_F(Store, KeysAndValuesWithQuotesAndSemicolonsAreStoredAsTheyAre) {
 TEST_F(Store, TheOldPinRowIsReadOnceThenLivesOnlyInProtectedStorage) {
     leaveOldPinRow("1234");
     db.connect();
-    EXPECT_EQ(db.GET_DATA("password"), "1234");
+    EXPECT_EQ(pin(), "1234");
     EXPECT_EQ(platform.keychain().at("password"), "1234");
     EXPECT_EQ(pinRows(), 0);
     EXPECT_EQ(db.GET_DATA("username"), "0812345678") << "only the PIN moves";
 
     platform.keychain()["password"] = "5678";
-    EXPECT_EQ(db.GET_DATA("password"), "5678") << "from now on the protected value counts";
+    EXPECT_EQ(pin(), "5678") << "from now on the protected value counts";
 }
 
 TEST_F(Store, TheOldPinRowStaysWhileProtectedStorageFails) {
@@ -201,15 +218,39 @@ TEST_F(Store, TheOldPinRowStaysWhileProtectedStorageFails) {
         HalfFailingKeychain failing(platform, fails);
         orvani::Db store(failing);
         store.connect();
-        EXPECT_EQ(store.GET_DATA("password"), "1234") << name;
+        EXPECT_EQ(pin(store), "1234") << name;
         EXPECT_EQ(pinRows(), 1) << name;
         EXPECT_TRUE(platform.keychain().empty()) << name;
     }
 
     db.connect();
-    EXPECT_EQ(db.GET_DATA("password"), "1234") << "once protected storage works the row moves";
+    EXPECT_EQ(pin(), "1234") << "once protected storage works the row moves";
     EXPECT_EQ(pinRows(), 0);
     EXPECT_EQ(platform.keychain().at("password"), "1234");
+}
+
+TEST_F(Store, ThePinArrivesAsAnEventAfterEveryEarlierWriteAndNotAtAllOnceTheStoreIsGone) {
+    db.connect();
+    db.SET_DATA("password", "1234");
+    std::vector<std::string> order;
+    db.GET_PIN([&order](const std::optional<std::string>& value) { order.push_back(value.value_or("none")); });
+    db.SET_DATA("password", "5678");
+    db.GET_PIN([&order](const std::optional<std::string>& value) { order.push_back(value.value_or("none")); });
+    EXPECT_TRUE(order.empty()) << "nothing is answered inside the call";
+    platform.settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"1234", "5678"}));
+    EXPECT_EQ(db.GET_DATA("password"), std::nullopt) << "the PIN is not read as a plain value";
+
+    bool answered = false;
+    {
+        orvani::Db gone(platform);
+        gone.connect();
+        gone.GET_PIN([&answered](const std::optional<std::string>&) { answered = true; });
+        gone.SET_DATA("password", "9999");
+    }
+    platform.settle();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(platform.keychain().at("password"), "9999") << "a write asked for is still carried out";
 }
 
 TEST_F(Store, SignOutEmptiesTheSignInTypeAndThePinButKeepsTheMobileNumber) {
@@ -222,7 +263,7 @@ TEST_F(Store, SignOutEmptiesTheSignInTypeAndThePinButKeepsTheMobileNumber) {
     db.SET_DATA("password", "");
 
     EXPECT_EQ(db.GET_DATA("user_type"), "");
-    EXPECT_EQ(db.GET_DATA("password"), "");
+    EXPECT_EQ(pin(), "");
     EXPECT_EQ(db.GET_DATA("username"), "0812345678");
 }
 
@@ -230,12 +271,14 @@ TEST_F(Store, WritingThePinRemovesAnOldRowAndDeletingItLeavesNothingBehind) {
     leaveOldPinRow("1234");
     db.connect();
     db.SET_DATA("password", "5678");
+    EXPECT_EQ(pinRows(), 1) << "the row goes once protected storage has the new PIN";
+    platform.settle();
     EXPECT_EQ(pinRows(), 0);
-    EXPECT_EQ(db.GET_DATA("password"), "5678");
+    EXPECT_EQ(pin(), "5678");
 
     leaveOldPinRow("4321");
     db.DEL_DATA("password");
-    EXPECT_EQ(db.GET_DATA("password"), std::nullopt) << "a deleted PIN must not come back from an old row";
+    EXPECT_EQ(pin(), std::nullopt) << "a deleted PIN must not come back from an old row";
 }
 
 TEST_F(Store, ThePinNeverReachesTheFileNorTheLog) {
@@ -243,13 +286,13 @@ TEST_F(Store, ThePinNeverReachesTheFileNorTheLog) {
     db.connect();
     db.SHOW_DATA();
     EXPECT_TRUE(platform.logged("username - 0812345678"));
-    EXPECT_EQ(db.GET_DATA("password"), "7391");
+    EXPECT_EQ(pin(), "7391");
     db.SET_DATA("password", "4821");
     platform.setKeychainFailing(true);
     db.SET_DATA("password", "5550");  // dropped: the file is no fallback
-    EXPECT_EQ(db.GET_DATA("password"), std::nullopt);
+    EXPECT_EQ(pin(), std::nullopt);
     platform.setKeychainFailing(false);
-    EXPECT_EQ(db.GET_DATA("password"), "4821") << "a failed write keeps the previous value";
+    EXPECT_EQ(pin(), "4821") << "a failed write keeps the previous value";
     db.SHOW_DATA();
     db.closeDB();
 

@@ -184,6 +184,22 @@ TEST_F(FrameLogTest, TheEnginesFrameIsNamedByWhatMovesAndPaintingByItself) {
     EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const Frame& f) { return f.ran.count("paint"); }));
 }
 
+TEST_F(FrameLogTest, AnotherQtEventIsNamedByItsTypeAndReceiverWhenItTakesAMillisecondOrMore) {
+    QObject results;
+    results.setObjectName("results");
+    QMetaObject::invokeMethod(&results, [] { busyFor(3); }, Qt::QueuedConnection);
+    runEventsFor(30);
+    QMetaObject::invokeMethod(&results, [] {}, Qt::QueuedConnection);
+    runEventsFor(30);
+
+    const auto found = frames();
+    const auto named = std::find_if(found.begin(), found.end(), [](const Frame& f) { return f.ran.count("other:MetaCall@results"); });
+    ASSERT_NE(named, found.end());
+    EXPECT_GE(named->ran.at("other:MetaCall@results"), 3);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const Frame& f) { return f.ran.count("other:MetaCall@results"); }),
+              1) << "a short one is plain other";
+}
+
 TEST_F(FrameLogTest, AFrameThatAddsAFileToTheWatchedFolderWroteAScreenshot) {
     QTemporaryDir shots;
     log->watchScreenshots(shots.path().toStdString());

@@ -126,6 +126,13 @@ void AppHarness::advance(double ms) {
     platform_.advance(ms);
 }
 
+std::optional<std::string> AppHarness::storedPin() {
+    std::optional<std::string> pin;
+    app().db.GET_PIN([&pin](const std::optional<std::string>& read) { pin = read; });
+    platform_.settle();
+    return pin;
+}
+
 std::string AppHarness::scene() const { return engine().scenes().currentName(); }
 
 const engine::Json& AppHarness::params() const { return engine().scenes().currentParams(); }

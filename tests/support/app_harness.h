@@ -85,6 +85,8 @@ public:
     fake::FakePlatform& platform() { return platform_; }
     orvani::App& app() const;
     void advance(double ms);
+    // The PIN as the store reads it now (protected storage answers as an event: the clock settles).
+    std::optional<std::string> storedPin();
 
     // The scene on screen (or being entered) and the parameters it was entered with.
     std::string scene() const;
