@@ -3,6 +3,7 @@
 #include "wheel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTime>
 #include <QWheelEvent>
@@ -57,7 +58,24 @@ Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.cont
 
 void Canvas::afterFrame() {
     layOutInputs();
-    update();
+    const QRegion changed = refreshFrame();
+    if (!changed.isEmpty()) update(changed);
+}
+
+QSize Canvas::framePixels() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
+QRegion Canvas::refreshFrame() {
+    const QSize pixels = framePixels();
+    if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_RGB32);
+    const QRegion changed = framePainter_.paint(frame_, engine_.stage(), engine_.content(),
+                                                Letterbox::fit(pixels, engine_.content()), pictures_,
+                                                &platform_.mapTiles());
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1) return changed;
+    QRegion window;
+    for (const QRect& r : changed)
+        window += QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
+    return window;
 }
 
 void Canvas::layOutInputs() {
@@ -107,14 +125,13 @@ QImage Canvas::screenshot() {
     return renderScreen(parts(), QSize(device.pixelWidth, device.pixelHeight), pictures);
 }
 
-void Canvas::paintEvent(QPaintEvent*) {
+void Canvas::paintEvent(QPaintEvent* event) {
+    if (frame_.size() != framePixels()) refreshFrame();
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    ScreenParts screen;
-    screen.stage = &engine_.stage();
-    screen.content = engine_.content();
-    screen.tiles = &platform_.mapTiles();
-    paintContent(p, screen, letterbox(), pictures_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = devicePixelRatioF();
+    for (const QRect& r : event->region())
+        p.drawImage(QRectF(r), frame_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     if (afterPaint_) afterPaint_();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace qtplatform {
 
@@ -121,41 +122,71 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
 // How far past its box an object may draw: a rectangle's outline, a glyph's overhang.
 constexpr double kOverhang = 4;
 
-// `clip` is the window, in device pixels, that the clipping groups around the object leave
-// open; nothing when there is none.
-void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransform& parent, double alpha,
-                 const std::optional<QRectF>& clip, PictureCache& pictures, MapTiles* tiles) {
-    if (!object.visible || object.alpha <= 0) return;
-    alpha *= object.alpha;
-    const QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
-    switch (object.kind()) {
-        case engine::Kind::Group: {
-            const auto& group = static_cast<const engine::Group&>(object);
-            std::optional<QRectF> window = clip;
-            if (group.clip) {
-                const engine::Bounds& c = *group.clip;
-                const QRectF ownWindow = own.mapRect(QRectF(c.xMin, c.yMin, c.width(), c.height()));
-                window = clip ? clip->intersected(ownWindow) : ownWindow;
-                if (window->isEmpty()) return;
-                p.save();
-                p.resetTransform();
-                p.setClipRect(*window);
+// Collects the objects to paint in painting order. `carrier` is the group directly inside the
+// innermost clipping group around the object (a scrolled list's content), with the depth of
+// windows opened below it.
+struct Lister {
+    bool snapScrolled;
+    std::vector<PaintItem>& items;
+
+    void add(const engine::DisplayObject& object, const QTransform& parent, double alpha,
+             const std::optional<QRectF>& clip, const engine::Group* carrier, bool windowInCarrier,
+             bool parentClips) {
+        if (!object.visible || object.alpha <= 0) return;
+        alpha *= object.alpha;
+        QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
+        switch (object.kind()) {
+            case engine::Kind::Group: {
+                const auto& group = static_cast<const engine::Group&>(object);
+                if (parentClips) {
+                    carrier = &group;
+                    windowInCarrier = false;
+                    // A scrolled list's content lands on whole device pixels inside its window, so
+                    // that a frame can move the pixels already drawn instead of drawing them again.
+                    if (snapScrolled && own.type() <= QTransform::TxScale) {
+                        const QPointF offset(own.dx() - parent.dx(), own.dy() - parent.dy());
+                        own = QTransform(own.m11(), 0, 0, own.m22(), parent.dx() + std::round(offset.x()),
+                                         parent.dy() + std::round(offset.y()));
+                    }
+                }
+                std::optional<QRectF> window = clip;
+                if (group.clip) {
+                    const engine::Bounds& c = *group.clip;
+                    const QRectF ownWindow = own.mapRect(QRectF(c.xMin, c.yMin, c.width(), c.height()));
+                    window = clip ? clip->intersected(ownWindow) : ownWindow;
+                    if (window->isEmpty()) return;
+                    if (carrier) windowInCarrier = true;
+                }
+                for (const auto& child : group.children())
+                    add(*child, own, alpha, window, carrier, windowInCarrier, group.clip.has_value());
+                return;
             }
-            for (const auto& child : group.children()) paintObject(p, *child, own, alpha, window, pictures, tiles);
-            if (group.clip) p.restore();
-            return;
+            case engine::Kind::TextField: return;
+            case engine::Kind::MapView:
+            case engine::Kind::Rect:
+            case engine::Kind::Text:
+            case engine::Kind::Image: break;
         }
-        case engine::Kind::TextField: return;
-        case engine::Kind::MapView:
-        case engine::Kind::Rect:
-        case engine::Kind::Text:
-        case engine::Kind::Image: break;
+        // Scrolled lists and wheels hold many objects outside their window; skip them unpainted.
+        if (clip &&
+            !own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang)).intersects(*clip))
+            return;
+        items.push_back({&object, own, alpha, clip, carrier, carrier && !windowInCarrier});
     }
-    // Scrolled lists and wheels hold many objects outside their window; skip them unpainted.
-    if (clip && !own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang)).intersects(*clip))
-        return;
-    p.setTransform(own);
-    p.setOpacity(alpha);
+};
+
+}  // namespace
+
+std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, bool snapScrolled) {
+    std::vector<PaintItem> items;
+    Lister{snapScrolled, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
+    return items;
+}
+
+void paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTiles* tiles) {
+    p.setTransform(item.transform);
+    p.setOpacity(item.opacity);
+    const engine::DisplayObject& object = *item.object;
     switch (object.kind()) {
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
@@ -167,13 +198,26 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
     }
 }
 
-}  // namespace
+void setRenderHints(QPainter& painter) {
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+}
 
 void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintObject(painter, root, painter.transform(), 1, std::nullopt, pictures, tiles);
+    setRenderHints(painter);
+    const std::vector<PaintItem> items = listItems(root, painter.transform(), false);
+    // A clipping group's window takes the place of the painter's own clip while its objects paint.
+    for (std::size_t i = 0; i < items.size();) {
+        const std::optional<QRectF>& window = items[i].window;
+        if (window) {
+            painter.save();
+            painter.resetTransform();
+            painter.setClipRect(*window);
+        }
+        for (; i < items.size() && items[i].window == window; ++i) paintItem(painter, items[i], pictures, tiles);
+        if (window) painter.restore();
+    }
     painter.restore();
 }
 

@@ -1,0 +1,63 @@
+// Keeps a frame of the display tree up to date by painting only what changed since the last
+// paint. Each paint lists the objects as they would be painted and compares them with the last
+// list: an object that appeared, went, changed its looks or its place, or moved in the stacking
+// order spoils the pixels it covered and covers, and only those are painted again, with
+// everything that reaches into them. A scrolled list's content moves by whole device pixels
+// (listItems snaps it): its pixels are moved inside the list's window instead, and only the
+// strip that comes into view is painted, with whatever does not move along over the window.
+//
+// The pixels always equal a whole paint of the same tree (the tests compare them).
+#pragma once
+
+#include "canvas_painter.h"
+#include "letterbox.h"
+#include "map_tiles.h"
+#include "picture_cache.h"
+
+#include "engine/display.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace qtplatform {
+
+class FramePainter {
+public:
+    // Brings `frame` up to date with the tree at `letterbox` (black outside the content) and
+    // gives the pixels that changed. A frame of another size or one that this painter did not
+    // paint last is painted whole.
+    QRegion paint(QImage& frame, const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
+                  PictureCache& pictures, MapTiles* tiles);
+    // The pixels that the last paint painted (the changed ones less those only moved).
+    const QRegion& lastPainted() const { return painted_; }
+    // The next paint paints everything.
+    void invalidate() { last_.clear(), whole_ = true; }
+
+    // What an object's pixels depend on apart from its place: its kind and everything it draws.
+    struct Looks {
+        engine::Kind kind = engine::Kind::Rect;
+        std::array<double, 20> numbers{};
+        std::string text;
+        bool operator==(const Looks&) const = default;
+    };
+    struct Entry {
+        PaintItem item;
+        Looks looks;
+        QPointF place;  // the transform's translation
+        QRect reach;    // the device pixels that it may change
+        QRectF solid;   // where it paints one colour, opaque or not (rectangles)
+        bool always = false;  // changes on its own (a map, whose tiles arrive)
+    };
+
+private:
+    std::vector<Entry> last_;
+    QSize lastSize_;
+    QRegion painted_;
+    bool whole_ = true;
+};
+
+}  // namespace qtplatform
