@@ -37,7 +37,7 @@ void paintText(QPainter& p, const engine::Text& text) {
     if (text.text().empty() || text.color.a <= 0) return;
     const LaidOutText& laid = cachedLayout(text.text(), text.style());
     p.setPen(toQColor(text.color));
-    laid.layout->draw(&p, localBox(text).topLeft());
+    drawLaidOut(p, laid, localBox(text).topLeft());
 }
 
 // The picture scaled to `size` device pixels, with the mask's grey levels as its alpha when
