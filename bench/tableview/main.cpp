@@ -26,8 +26,6 @@
 #include "replying_platform.h"
 #include "shop_list.h"
 
-#include "bench/common/offscreen_frames.h"
-
 #include "app/app.h"
 #include "app/config.h"
 #include "app/json_read.h"
@@ -238,13 +236,11 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     // Painted as the canvas paints itself, into a picture of the window's format and size.
     qtplatform::PictureCache pictures(kPixelWidth / content.width);
     qtplatform::FramePainter painter;
-    QImage canvasFrame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
     QImage screen(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
     const qtplatform::Letterbox letterbox = qtplatform::Letterbox::fit(screen.size(), content);
     const auto frame = [&] {
         engine.frame(wallMs());
-        bench::copyChanged(screen, canvasFrame,
-                           painter.paint(canvasFrame, engine.stage(), content, letterbox, pictures, nullptr));
+        painter.paint(screen, engine.stage(), content, letterbox, pictures, nullptr);
     };
 
     // The shop list's tab as the home screen holds it, before the reply.

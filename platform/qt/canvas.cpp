@@ -58,24 +58,34 @@ Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.cont
 
 void Canvas::afterFrame() {
     layOutInputs();
-    const QRegion changed = refreshFrame();
-    if (!changed.isEmpty()) update(changed);
+    const FramePainter::Plan plan =
+        framePainter_.plan(engine_.stage(), engine_.content(), letterbox(), size(), pictures_);
+    if (plan.move) {
+        // Qt moves the pixels in the window's buffer, with what is still to be painted there.
+        if (canMovePixels(plan.move->window))
+            scroll(plan.move->shift.x(), plan.move->shift.y(), plan.move->window);
+        else
+            update(plan.move->window);
+    }
+    if (!plan.spoilt.isEmpty()) update(plan.spoilt);
 }
 
-QSize Canvas::framePixels() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
-
-QRegion Canvas::refreshFrame() {
-    const QSize pixels = framePixels();
-    if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_RGB32);
-    const QRegion changed = framePainter_.paint(frame_, engine_.stage(), engine_.content(),
-                                                Letterbox::fit(pixels, engine_.content()), pictures_,
-                                                &platform_.mapTiles());
-    const qreal ratio = devicePixelRatioF();
-    if (ratio == 1) return changed;
-    QRegion window;
-    for (const QRect& r : changed)
-        window += QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
-    return window;
+// Only pixels of the canvas itself may move: not those of a native field or the keyboard over
+// it, nor of the overlays; and only whole pixels of the window's buffer.
+bool Canvas::canMovePixels(const QRect& window) const {
+    if (devicePixelRatioF() != 1) return false;
+    if (platform_.overlays().activityIndicator) return false;
+    if (platform_.overlays().statusBarTranslucent &&
+        window.intersects(letterbox().toWindow(engine::Bounds{0, 0, engine_.content().width,
+                                                               platform_.device().statusBarHeight})
+                              .toAlignedRect()))
+        return false;
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget != overlayLayer_ && widget->isVisible() && widget->geometry().intersects(window))
+            return false;
+    }
+    return true;
 }
 
 void Canvas::layOutInputs() {
@@ -126,12 +136,9 @@ QImage Canvas::screenshot() {
 }
 
 void Canvas::paintEvent(QPaintEvent* event) {
-    if (frame_.size() != framePixels()) refreshFrame();
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    const qreal ratio = devicePixelRatioF();
-    for (const QRect& r : event->region())
-        p.drawImage(QRectF(r), frame_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    framePainter_.paintArea(p, event->region(), engine_.stage(), engine_.content(), letterbox(), pictures_,
+                            &platform_.mapTiles());
     if (afterPaint_) afterPaint_();
 }
 

@@ -1,5 +1,5 @@
 // The canvas widget: paints the display tree letterboxed into itself (after each frame, only
-// what changed, into a frame of its own that paint events copy from), lays the native fields
+// what changed; a scrolled list's pixels are moved by the window's buffer), lays the native fields
 // over it with the phone's keyboard below them while one is edited, draws the status bar and
 // activity indicator, turns mouse presses into touches and
 // the mouse wheel or a touchpad swipe into wheel events. As on a phone, the app takes no touches
@@ -62,9 +62,7 @@ protected:
 private:
     ScreenParts parts();
     void layOutInputs();
-    // Brings the frame up to date with the tree; gives the part of the window that changed.
-    QRegion refreshFrame();
-    QSize framePixels() const;
+    bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);
     void sendWheel(double dy);
     void pressKey(const PanelKey& key);
@@ -76,8 +74,7 @@ private:
     engine::Engine& engine_;
     NativeFields fields_;
     PictureCache pictures_;
-    // The tree as last painted, at the window's device pixels: a paint event copies from it.
-    QImage frame_;
+    // What changed since the last frame: that part of the window is painted again.
     FramePainter framePainter_;
     QElapsedTimer clock_;
     QTimer animation_;  // spinner frames and the status-bar clock

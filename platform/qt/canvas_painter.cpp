@@ -21,11 +21,29 @@ QRectF localBox(const engine::DisplayObject& object) {
     return {-object.anchorX * size.width, -object.anchorY * size.height, size.width, size.height};
 }
 
+// The part of a square-cornered box that reaches into the painter's clip, with a margin of two
+// device pixels: the pixels inside the clip are blended as for the whole box, and the rows and
+// columns outside it are not rasterised (a screen's background, painted again in strips).
+QRectF clippedBox(const QPainter& p, const QRectF& box) {
+    if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return box;
+    const double marginX = 2 / std::abs(p.deviceTransform().m11());
+    const double marginY = 2 / std::abs(p.deviceTransform().m22());
+    return box & p.clipBoundingRect().adjusted(-marginX, -marginY, marginX, marginY);
+}
+
 void paintRect(QPainter& p, const engine::Rect& rect) {
     const QRectF box = localBox(rect);
     QPainterPath path;
     path.addRoundedRect(box, rect.cornerRadius, rect.cornerRadius);
-    if (rect.fill.a > 0) p.fillPath(path, toQColor(rect.fill));
+    if (rect.fill.a > 0) {
+        if (rect.cornerRadius > 0) {
+            p.fillPath(path, toQColor(rect.fill));
+        } else {
+            QPainterPath part;
+            part.addRect(clippedBox(p, box));
+            p.fillPath(part, toQColor(rect.fill));
+        }
+    }
     if (rect.stroke.a > 0 && rect.strokeWidth > 0) {
         QPen pen(toQColor(rect.stroke), rect.strokeWidth);
         pen.setJoinStyle(Qt::MiterJoin);

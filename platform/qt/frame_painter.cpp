@@ -1,5 +1,7 @@
 #include "frame_painter.h"
 
+#include "text_layout.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -52,8 +54,9 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
     *n++ = object.anchorX, *n++ = object.anchorY;
     const engine::Size size = object.contentSize();
     *n++ = size.width, *n++ = size.height;
-    // How far past its box, in its own points, the object may paint.
+    // How far past its box, in its own points, the object may paint; for a text, its glyphs' ink.
     double overhang = 0;
+    std::optional<QRectF> ink;
     switch (object.kind()) {
         case engine::Kind::Rect: {
             const auto& rect = static_cast<const engine::Rect&>(object);
@@ -81,8 +84,7 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
             looks.text = text.text();
             looks.text += '\0';
             looks.text += style.font.family;
-            // Marks above and below Thai letters, italic overhangs.
-            overhang = style.size * 0.6 + 4;
+            ink = inkBounds(cachedLayout(text.text(), style)).translated(localBox(object).topLeft());
             break;
         }
         case engine::Kind::Image: {
@@ -103,7 +105,9 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
     if (e.always) {
         e.reach = limit;
     } else {
-        const QRectF box = localBox(object).adjusted(-overhang, -overhang, overhang, overhang);
+        // Blended edge pixels; a glyph's picture may stand a pixel off its outline.
+        const QRectF box =
+            ink ? ink->adjusted(-1, -1, 1, 1) : localBox(object).adjusted(-overhang, -overhang, overhang, overhang);
         e.reach = t.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & limit;
     }
     return e;
@@ -235,57 +239,89 @@ constexpr int kMostRects = 12;
 
 }  // namespace
 
-QRegion FramePainter::paint(QImage& frame, const engine::Group& stage, engine::Size content,
-                            const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles) {
-    pictures.beginPaint();
-    const QRectF contentWindow = letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height});
-    const QRect contentPixels = clipPixels(contentWindow);
+std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Size content,
+                                        const Letterbox& letterbox, PictureCache& pictures) const {
+    const QRect contentPixels = clipPixels(letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}));
     std::vector<Entry> now;
     for (const PaintItem& item : listItems(stage, letterbox.transform(), true))
         if (auto entry = entryOf(item, pictures, contentPixels)) now.push_back(std::move(*entry));
+    return now;
+}
 
-    QRegion spoilt;
-    QRegion moved;
-    if (whole_ || frame.size() != lastSize_) {
-        spoilt = frame.rect();
+FramePainter::Plan FramePainter::plan(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
+                                      QSize frame, PictureCache& pictures) {
+    pictures.beginPaint();
+    std::vector<Entry> now = entries(stage, content, letterbox, pictures);
+    Plan plan;
+    if (whole_ || frame != lastSize_) {
+        plan.spoilt = QRect(QPoint(), frame);
     } else {
         if (const auto scroll = findScroll(last_, now)) {
-            movePixels(frame, scroll->window, scroll->shift);
-            moved = QRegion(scroll->window & scroll->window.translated(scroll->shift));
-            spoilt += moveEntries(last_, *scroll);
+            plan.move = Move{scroll->window, scroll->shift};
+            plan.spoilt += moveEntries(last_, *scroll);
         }
-        spoilt += compare(last_, now);
-        spoilt &= frame.rect();
-    }
-    if (!spoilt.isEmpty()) {
-        std::vector<QRect> rects(spoilt.begin(), spoilt.end());
-        if (rects.size() > kMostRects) rects = {spoilt.boundingRect()};
-        QPainter p(&frame);
-        setRenderHints(p);
-        for (const QRect& area : rects) {
-            p.resetTransform();
-            p.setOpacity(1);
-            p.setClipRect(area);
-            p.fillRect(area, Qt::black);
-            const std::optional<QRectF>* clipped = nullptr;
-            for (const Entry& e : now) {
-                if (!e.reach.intersects(area)) continue;
-                if (!clipped || *clipped != e.item.window) {
-                    // As a whole paint clips: to the content, or to a clipping group's window instead.
-                    p.resetTransform();
-                    p.setClipRect(e.item.window.value_or(contentWindow));
-                    p.setClipRect(area, Qt::IntersectClip);
-                    clipped = &e.item.window;
-                }
-                paintItem(p, e.item, pictures, tiles);
-            }
-        }
+        plan.spoilt += compare(last_, now);
+        plan.spoilt &= QRect(QPoint(), frame);
     }
     last_ = std::move(now);
-    lastSize_ = frame.size();
+    lastSize_ = frame;
     whole_ = false;
-    painted_ = spoilt;
-    return spoilt + moved;
+    return plan;
+}
+
+void FramePainter::paintEntries(QPainter& p, const QRegion& area, const std::vector<Entry>& entries,
+                                const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles) {
+    std::vector<QRect> rects(area.begin(), area.end());
+    if (rects.size() > kMostRects) rects = {area.boundingRect()};
+    p.save();
+    setRenderHints(p);
+    for (const QRect& r : rects) {
+        p.resetTransform();
+        p.setOpacity(1);
+        p.setClipRect(r);
+        p.fillRect(r, Qt::black);
+        const std::optional<QRectF>* clipped = nullptr;
+        for (const Entry& e : entries) {
+            if (!e.reach.intersects(r)) continue;
+            if (!clipped || *clipped != e.item.window) {
+                // As a whole paint clips: to the content, or to a clipping group's window instead.
+                p.resetTransform();
+                p.setClipRect(e.item.window.value_or(contentWindow));
+                p.setClipRect(r, Qt::IntersectClip);
+                clipped = &e.item.window;
+            }
+            paintItem(p, e.item, pictures, tiles);
+        }
+    }
+    p.restore();
+}
+
+void FramePainter::paintArea(QPainter& painter, const QRegion& area, const engine::Group& stage, engine::Size content,
+                             const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles) {
+    pictures.beginPaint();
+    const std::vector<Entry> now = entries(stage, content, letterbox, pictures);
+    // Painted in the middle of an event (a local event loop): the rest of the frame shows the last
+    // plan, and the next plan starts afresh.
+    if (!compare(last_, now).isEmpty()) invalidate();
+    paintEntries(painter, area, now, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
+                 pictures, tiles);
+}
+
+QRegion FramePainter::paint(QImage& frame, const engine::Group& stage, engine::Size content,
+                            const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles) {
+    const Plan planned = plan(stage, content, letterbox, frame.size(), pictures);
+    QRegion moved;
+    if (planned.move) {
+        movePixels(frame, planned.move->window, planned.move->shift);
+        moved = planned.move->window & planned.move->window.translated(planned.move->shift);
+    }
+    if (!planned.spoilt.isEmpty()) {
+        QPainter p(&frame);
+        paintEntries(p, planned.spoilt, last_, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
+                     pictures, tiles);
+    }
+    painted_ = planned.spoilt;
+    return planned.spoilt + moved;
 }
 
 }  // namespace qtplatform

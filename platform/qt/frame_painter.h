@@ -20,6 +20,7 @@
 #include <QRegion>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,27 @@ namespace qtplatform {
 
 class FramePainter {
 public:
-    // Brings `frame` up to date with the tree at `letterbox` (black outside the content) and
+    struct Entry;
+    // The pixels of a window to move by a whole number of pixels.
+    struct Move {
+        QRect window;
+        QPoint shift;
+    };
+    // What a frame needs after the last plan: pixels to move (first), then pixels to paint.
+    struct Plan {
+        std::optional<Move> move;
+        QRegion spoilt;
+    };
+    // Compares the tree with the last plan's, for a frame of `frame` pixels (one of another size
+    // is spoilt all over), and keeps it for the next.
+    Plan plan(const engine::Group& stage, engine::Size content, const Letterbox& letterbox, QSize frame,
+              PictureCache& pictures);
+    // Paints the tree as it is into `area` of the painter's device (black outside the content);
+    // the painter comes without a transform.
+    void paintArea(QPainter& painter, const QRegion& area, const engine::Group& stage, engine::Size content,
+                   const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles);
+
+    // Plans, moves and paints in one: brings `frame` up to date with the tree at `letterbox` (black outside the content) and
     // gives the pixels that changed. A frame of another size or one that this painter did not
     // paint last is painted whole.
     QRegion paint(QImage& frame, const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
@@ -54,6 +75,11 @@ public:
     };
 
 private:
+    std::vector<Entry> entries(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
+                               PictureCache& pictures) const;
+    static void paintEntries(QPainter& painter, const QRegion& area, const std::vector<Entry>& entries,
+                             const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles);
+
     std::vector<Entry> last_;
     QSize lastSize_;
     QRegion painted_;

@@ -189,6 +189,13 @@ void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at) {
     for (const QPainterPath& path : text.outlines) painter.fillPath(path, painter.pen().brush());
 }
 
+QRectF inkBounds(const LaidOutText& text) {
+    if (!text.runs) text.runs = text.layout->glyphRuns();
+    QRectF ink;
+    for (const QGlyphRun& run : *text.runs) ink |= run.boundingRect();
+    return ink;
+}
+
 engine::Size measureText(const std::string& text, const engine::TextStyle& style) {
     const QSizeF size = cachedLayout(text, style).size;
     return {size.width(), size.height()};

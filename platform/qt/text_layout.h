@@ -45,6 +45,9 @@ const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle
 // too large for Qt's cache of glyph pictures are filled as outlines, which Qt would otherwise
 // fetch from the font and build again at every paint: they are built once and kept.
 void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at);
+// Where the glyphs' ink lies, in the layout's coordinates: vowels and tone marks may stand out
+// of the lines' box.
+QRectF inkBounds(const LaidOutText& text);
 engine::Size measureText(const std::string& text, const engine::TextStyle& style);
 
 }  // namespace qtplatform
