@@ -242,8 +242,14 @@ constexpr int kMostRects = 12;
 std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Size content,
                                         const Letterbox& letterbox, PictureCache& pictures) const {
     const QRect contentPixels = clipPixels(letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}));
+    const std::vector<PaintItem> items = listItems(stage, letterbox.transform(), true);
+    std::vector<std::filesystem::path> files;
+    for (const PaintItem& item : items)
+        if (item.object->kind() == engine::Kind::Image)
+            files.push_back(static_cast<const engine::Image&>(*item.object).file());
+    pictures.preload(files);
     std::vector<Entry> now;
-    for (const PaintItem& item : listItems(stage, letterbox.transform(), true))
+    for (const PaintItem& item : items)
         if (auto entry = entryOf(item, pictures, contentPixels)) now.push_back(std::move(*entry));
     return now;
 }
