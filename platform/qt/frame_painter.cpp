@@ -234,6 +234,13 @@ QRegion compare(const std::vector<Entry>& last, const std::vector<Entry>& now) {
     return spoilt;
 }
 
+// Whether two lists paint the same, a map (which changes on its own) aside.
+bool sameList(const std::vector<Entry>& a, const std::vector<Entry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Entry& x, const Entry& y) {
+        return (x.always && y.always && x.item.object == y.item.object) || samePixels(x, y);
+    });
+}
+
 // Few rectangles: each is painted over with everything that reaches into it.
 constexpr int kMostRects = 12;
 
@@ -308,7 +315,7 @@ void FramePainter::paintArea(QPainter& painter, const QRegion& area, const engin
     const std::vector<Entry> now = entries(stage, content, letterbox, pictures);
     // Painted in the middle of an event (a local event loop): the rest of the frame shows the last
     // plan, and the next plan starts afresh.
-    if (!compare(last_, now).isEmpty()) invalidate();
+    if (!sameList(last_, now)) invalidate();
     paintEntries(painter, area, now, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
                  pictures, tiles);
 }

@@ -1,10 +1,12 @@
 // Keeps a frame of the display tree up to date by painting only what changed since the last
-// paint. Each paint lists the objects as they would be painted and compares them with the last
+// frame. Each plan lists the objects as they would be painted and compares them with the last
 // list: an object that appeared, went, changed its looks or its place, or moved in the stacking
 // order spoils the pixels it covered and covers, and only those are painted again, with
 // everything that reaches into them. A scrolled list's content moves by whole device pixels
 // (listItems snaps it): its pixels are moved inside the list's window instead, and only the
 // strip that comes into view is painted, with whatever does not move along over the window.
+// The canvas has Qt move the pixels in the window's buffer; benchmarks and tests use paint(),
+// which does it all on a picture.
 //
 // The pixels always equal a whole paint of the same tree (the tests compare them).
 #pragma once
@@ -48,15 +50,18 @@ public:
     void paintArea(QPainter& painter, const QRegion& area, const engine::Group& stage, engine::Size content,
                    const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles);
 
-    // Plans, moves and paints in one: brings `frame` up to date with the tree at `letterbox` (black outside the content) and
-    // gives the pixels that changed. A frame of another size or one that this painter did not
-    // paint last is painted whole.
+    // Plans, moves and paints in one: brings `frame` up to date with the tree at `letterbox`
+    // (black outside the content) and gives the pixels that changed. A frame of another size is
+    // painted whole.
     QRegion paint(QImage& frame, const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
                   PictureCache& pictures, MapTiles* tiles);
     // The pixels that the last paint painted (the changed ones less those only moved).
     const QRegion& lastPainted() const { return painted_; }
     // The next paint paints everything.
-    void invalidate() { last_.clear(), whole_ = true; }
+    void invalidate() {
+        last_.clear();
+        whole_ = true;
+    }
 
     // What an object's pixels depend on apart from its place: its kind and everything it draws.
     struct Looks {
