@@ -1,15 +1,15 @@
 // The frames of a Qt benchmark: engine.frame at the driver's clock, then the stage painted as
-// the window paints its canvas, into a picture of the device's size and the window's format.
+// the window paints its canvas (pixels moved, what changed painted), into a picture of the
+// device's size and the window's format, which stands for the window's buffer.
 #pragma once
 
 #include "engine/engine.h"
 #include "platform/qt/engine_driver.h"
+#include "platform/qt/frame_painter.h"
 #include "platform/qt/letterbox.h"
 #include "platform/qt/picture_cache.h"
-#include "platform/qt/screenshot.h"
 
 #include <QImage>
-#include <QPainter>
 
 namespace bench {
 
@@ -20,16 +20,11 @@ public:
           driver_(driver),
           pictures_(pixelWidth / engine.content().width),
           screen_(pixelWidth, pixelHeight, QImage::Format_RGB32),
-          letterbox_(qtplatform::Letterbox::fit(screen_.size(), engine.content())) {
-        parts_.stage = &engine.stage();
-        parts_.content = engine.content();
-    }
+          letterbox_(qtplatform::Letterbox::fit(screen_.size(), engine.content())) {}
 
     void frame() {
         engine_.frame(driver_.now());
-        QPainter p(&screen_);
-        p.fillRect(screen_.rect(), Qt::black);
-        qtplatform::paintContent(p, parts_, letterbox_, pictures_);
+        painter_.paint(screen_, engine_.stage(), engine_.content(), letterbox_, pictures_, nullptr);
     }
     const QImage& picture() const { return screen_; }
 
@@ -37,9 +32,9 @@ private:
     engine::Engine& engine_;
     const qtplatform::EngineDriver& driver_;
     qtplatform::PictureCache pictures_;
+    qtplatform::FramePainter painter_;
     QImage screen_;
     qtplatform::Letterbox letterbox_;
-    qtplatform::ScreenParts parts_;
 };
 
 }  // namespace bench

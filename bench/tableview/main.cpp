@@ -35,10 +35,10 @@
 #include "platform/qt/app_folders.h"
 #include "platform/qt/clocks.h"
 #include "platform/qt/engine_driver.h"
+#include "platform/qt/frame_painter.h"
 #include "platform/qt/letterbox.h"
 #include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_platform.h"
-#include "platform/qt/screenshot.h"
 #include "platform/qt/startup_probe.h"
 
 #include <QApplication>
@@ -237,16 +237,12 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
 
     // Painted as the canvas paints itself, into a picture of the window's format and size.
     qtplatform::PictureCache pictures(kPixelWidth / content.width);
+    qtplatform::FramePainter painter;
     QImage screen(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
     const qtplatform::Letterbox letterbox = qtplatform::Letterbox::fit(screen.size(), content);
-    qtplatform::ScreenParts parts;
-    parts.stage = &engine.stage();
-    parts.content = content;
     const auto frame = [&] {
         engine.frame(wallMs());
-        QPainter p(&screen);
-        p.fillRect(screen.rect(), Qt::black);
-        qtplatform::paintContent(p, parts, letterbox, pictures);
+        painter.paint(screen, engine.stage(), content, letterbox, pictures, nullptr);
     };
 
     // The shop list's tab as the home screen holds it, before the reply.

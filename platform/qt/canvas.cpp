@@ -3,6 +3,7 @@
 #include "wheel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTime>
 #include <QWheelEvent>
@@ -57,7 +58,34 @@ Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.cont
 
 void Canvas::afterFrame() {
     layOutInputs();
-    update();
+    const FramePainter::Plan plan =
+        framePainter_.plan(engine_.stage(), engine_.content(), letterbox(), size(), pictures_);
+    if (plan.move) {
+        // Qt moves the pixels in the window's buffer, with what is still to be painted there.
+        if (canMovePixels(plan.move->window))
+            scroll(plan.move->shift.x(), plan.move->shift.y(), plan.move->window);
+        else
+            update(plan.move->window);
+    }
+    if (!plan.spoilt.isEmpty()) update(plan.spoilt);
+}
+
+// Only pixels of the canvas itself may move: not those of a native field or the keyboard over
+// it, nor of the overlays; and only whole pixels of the window's buffer.
+bool Canvas::canMovePixels(const QRect& window) const {
+    if (devicePixelRatioF() != 1) return false;
+    if (platform_.overlays().activityIndicator) return false;
+    if (platform_.overlays().statusBarTranslucent &&
+        window.intersects(letterbox().toWindow(engine::Bounds{0, 0, engine_.content().width,
+                                                               platform_.device().statusBarHeight})
+                              .toAlignedRect()))
+        return false;
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget != overlayLayer_ && widget->isVisible() && widget->geometry().intersects(window))
+            return false;
+    }
+    return true;
 }
 
 void Canvas::layOutInputs() {
@@ -107,14 +135,10 @@ QImage Canvas::screenshot() {
     return renderScreen(parts(), QSize(device.pixelWidth, device.pixelHeight), pictures);
 }
 
-void Canvas::paintEvent(QPaintEvent*) {
+void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    ScreenParts screen;
-    screen.stage = &engine_.stage();
-    screen.content = engine_.content();
-    screen.tiles = &platform_.mapTiles();
-    paintContent(p, screen, letterbox(), pictures_);
+    framePainter_.paintArea(p, event->region(), engine_.stage(), engine_.content(), letterbox(), pictures_,
+                            &platform_.mapTiles());
     if (afterPaint_) afterPaint_();
 }
 

@@ -1,4 +1,5 @@
-// The canvas widget: paints the display tree letterboxed into itself, lays the native fields
+// The canvas widget: paints the display tree letterboxed into itself (after each frame, only
+// what changed; a scrolled list's pixels are moved by the window's buffer), lays the native fields
 // over it with the phone's keyboard below them while one is edited, draws the status bar and
 // activity indicator, turns mouse presses into touches and
 // the mouse wheel or a touchpad swipe into wheel events. As on a phone, the app takes no touches
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "engine_driver.h"
+#include "frame_painter.h"
 #include "keyboard_panel.h"
 #include "letterbox.h"
 #include "native_fields.h"
@@ -60,6 +62,7 @@ protected:
 private:
     ScreenParts parts();
     void layOutInputs();
+    bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);
     void sendWheel(double dy);
     void pressKey(const PanelKey& key);
@@ -71,6 +74,8 @@ private:
     engine::Engine& engine_;
     NativeFields fields_;
     PictureCache pictures_;
+    // What changed since the last frame: that part of the window is painted again.
+    FramePainter framePainter_;
     QElapsedTimer clock_;
     QTimer animation_;  // spinner frames and the status-bar clock
     QString fixedClock_;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace qtplatform {
 
@@ -20,11 +21,29 @@ QRectF localBox(const engine::DisplayObject& object) {
     return {-object.anchorX * size.width, -object.anchorY * size.height, size.width, size.height};
 }
 
+// The part of a square-cornered box that reaches into the painter's clip, with a margin of two
+// device pixels: the pixels inside the clip are blended as for the whole box, and the rows and
+// columns outside it are not rasterised (a screen's background, painted again in strips).
+QRectF clippedBox(const QPainter& p, const QRectF& box) {
+    if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return box;
+    const double marginX = 2 / std::abs(p.deviceTransform().m11());
+    const double marginY = 2 / std::abs(p.deviceTransform().m22());
+    return box & p.clipBoundingRect().adjusted(-marginX, -marginY, marginX, marginY);
+}
+
 void paintRect(QPainter& p, const engine::Rect& rect) {
     const QRectF box = localBox(rect);
     QPainterPath path;
     path.addRoundedRect(box, rect.cornerRadius, rect.cornerRadius);
-    if (rect.fill.a > 0) p.fillPath(path, toQColor(rect.fill));
+    if (rect.fill.a > 0) {
+        if (rect.cornerRadius > 0) {
+            p.fillPath(path, toQColor(rect.fill));
+        } else {
+            QPainterPath part;
+            part.addRect(clippedBox(p, box));
+            p.fillPath(part, toQColor(rect.fill));
+        }
+    }
     if (rect.stroke.a > 0 && rect.strokeWidth > 0) {
         QPen pen(toQColor(rect.stroke), rect.strokeWidth);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -36,7 +55,7 @@ void paintText(QPainter& p, const engine::Text& text) {
     if (text.text().empty() || text.color.a <= 0) return;
     const LaidOutText& laid = cachedLayout(text.text(), text.style());
     p.setPen(toQColor(text.color));
-    laid.layout->draw(&p, localBox(text).topLeft());
+    drawLaidOut(p, laid, localBox(text).topLeft());
 }
 
 // The picture scaled to `size` device pixels, with the mask's grey levels as its alpha when
@@ -121,41 +140,71 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
 // How far past its box an object may draw: a rectangle's outline, a glyph's overhang.
 constexpr double kOverhang = 4;
 
-// `clip` is the window, in device pixels, that the clipping groups around the object leave
-// open; nothing when there is none.
-void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransform& parent, double alpha,
-                 const std::optional<QRectF>& clip, PictureCache& pictures, MapTiles* tiles) {
-    if (!object.visible || object.alpha <= 0) return;
-    alpha *= object.alpha;
-    const QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
-    switch (object.kind()) {
-        case engine::Kind::Group: {
-            const auto& group = static_cast<const engine::Group&>(object);
-            std::optional<QRectF> window = clip;
-            if (group.clip) {
-                const engine::Bounds& c = *group.clip;
-                const QRectF ownWindow = own.mapRect(QRectF(c.xMin, c.yMin, c.width(), c.height()));
-                window = clip ? clip->intersected(ownWindow) : ownWindow;
-                if (window->isEmpty()) return;
-                p.save();
-                p.resetTransform();
-                p.setClipRect(*window);
+// Collects the objects to paint in painting order. `carrier` is the group directly inside the
+// innermost clipping group around the object (a scrolled list's content), with the depth of
+// windows opened below it.
+struct Lister {
+    bool snapScrolled;
+    std::vector<PaintItem>& items;
+
+    void add(const engine::DisplayObject& object, const QTransform& parent, double alpha,
+             const std::optional<QRectF>& clip, const engine::Group* carrier, bool windowInCarrier,
+             bool parentClips) {
+        if (!object.visible || object.alpha <= 0) return;
+        alpha *= object.alpha;
+        QTransform own = QTransform(object.xScale, 0, 0, object.yScale, object.x, object.y) * parent;
+        switch (object.kind()) {
+            case engine::Kind::Group: {
+                const auto& group = static_cast<const engine::Group&>(object);
+                if (parentClips) {
+                    carrier = &group;
+                    windowInCarrier = false;
+                    // A scrolled list's content lands on whole device pixels inside its window, so
+                    // that a frame can move the pixels already drawn instead of drawing them again.
+                    if (snapScrolled && own.type() <= QTransform::TxScale) {
+                        const QPointF offset(own.dx() - parent.dx(), own.dy() - parent.dy());
+                        own = QTransform(own.m11(), 0, 0, own.m22(), parent.dx() + std::round(offset.x()),
+                                         parent.dy() + std::round(offset.y()));
+                    }
+                }
+                std::optional<QRectF> window = clip;
+                if (group.clip) {
+                    const engine::Bounds& c = *group.clip;
+                    const QRectF ownWindow = own.mapRect(QRectF(c.xMin, c.yMin, c.width(), c.height()));
+                    window = clip ? clip->intersected(ownWindow) : ownWindow;
+                    if (window->isEmpty()) return;
+                    if (carrier) windowInCarrier = true;
+                }
+                for (const auto& child : group.children())
+                    add(*child, own, alpha, window, carrier, windowInCarrier, group.clip.has_value());
+                return;
             }
-            for (const auto& child : group.children()) paintObject(p, *child, own, alpha, window, pictures, tiles);
-            if (group.clip) p.restore();
-            return;
+            case engine::Kind::TextField: return;
+            case engine::Kind::MapView:
+            case engine::Kind::Rect:
+            case engine::Kind::Text:
+            case engine::Kind::Image: break;
         }
-        case engine::Kind::TextField: return;
-        case engine::Kind::MapView:
-        case engine::Kind::Rect:
-        case engine::Kind::Text:
-        case engine::Kind::Image: break;
+        // Scrolled lists and wheels hold many objects outside their window; skip them unpainted.
+        if (clip &&
+            !own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang)).intersects(*clip))
+            return;
+        items.push_back({&object, own, alpha, clip, carrier, carrier && !windowInCarrier});
     }
-    // Scrolled lists and wheels hold many objects outside their window; skip them unpainted.
-    if (clip && !own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang)).intersects(*clip))
-        return;
-    p.setTransform(own);
-    p.setOpacity(alpha);
+};
+
+}  // namespace
+
+std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, bool snapScrolled) {
+    std::vector<PaintItem> items;
+    Lister{snapScrolled, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
+    return items;
+}
+
+void paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTiles* tiles) {
+    p.setTransform(item.transform);
+    p.setOpacity(item.opacity);
+    const engine::DisplayObject& object = *item.object;
     switch (object.kind()) {
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
@@ -167,13 +216,26 @@ void paintObject(QPainter& p, const engine::DisplayObject& object, const QTransf
     }
 }
 
-}  // namespace
+void setRenderHints(QPainter& painter) {
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+}
 
 void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintObject(painter, root, painter.transform(), 1, std::nullopt, pictures, tiles);
+    setRenderHints(painter);
+    const std::vector<PaintItem> items = listItems(root, painter.transform(), false);
+    // A clipping group's window takes the place of the painter's own clip while its objects paint.
+    for (std::size_t i = 0; i < items.size();) {
+        const std::optional<QRectF>& window = items[i].window;
+        if (window) {
+            painter.save();
+            painter.resetTransform();
+            painter.setClipRect(*window);
+        }
+        for (; i < items.size() && items[i].window == window; ++i) paintItem(painter, items[i], pictures, tiles);
+        if (window) painter.restore();
+    }
     painter.restore();
 }
 

@@ -11,7 +11,31 @@
 
 #include <QPainter>
 
+#include <optional>
+#include <vector>
+
 namespace qtplatform {
+
+// One object to paint, as the walk down the tree leaves it.
+struct PaintItem {
+    const engine::DisplayObject* object = nullptr;
+    QTransform transform;  // its own coordinates → the painter's device
+    double opacity = 1;
+    // In device pixels: what the clipping groups around it leave open; nothing when none does.
+    std::optional<QRectF> window;
+    // The group directly inside the innermost clipping group around it (a scrolled list's
+    // content), and whether the object moves with that group's window alone: no window opens
+    // between them.
+    const engine::Group* carrier = nullptr;
+    bool movesWithCarrier = false;
+};
+
+// The objects of the tree that paint something, bottom first, seen through `toDevice`. With
+// `snapScrolled`, the content of a clipping group lands on whole device pixels inside it.
+std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, bool snapScrolled);
+// Paints one object: transform and opacity set here, the clip left as the caller set it.
+void paintItem(QPainter& painter, const PaintItem& item, PictureCache& pictures, MapTiles* tiles);
+void setRenderHints(QPainter& painter);
 
 void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles = nullptr);
 

@@ -3,6 +3,7 @@
 #include "engine/display.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QString>
 
 #include <cmath>
@@ -69,20 +70,49 @@ QImage PictureCache::drawn(const DrawnKey& key, const std::function<QImage()>& c
     return image;
 }
 
-PictureCache::Entry& PictureCache::load(std::map<std::filesystem::path, Entry>& cache,
-                                        const std::filesystem::path& file, bool asMask) {
-    Entry& entry = cache[file];
-    if (paint_ > 0 && entry.checkedInPaint == paint_) return entry;
+bool PictureCache::changed(Entry& entry, const std::filesystem::path& file) {
     entry.checkedInPaint = paint_;
     const std::filesystem::path chosen = pictureVariant(file, pixelsPerPoint_);
     const QFileInfo info(QString::fromStdString(chosen.string()));
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;
-    if (entry.chosen != chosen || entry.size != size || entry.modified != modified) {
-        entry.chosen = chosen;
-        entry.modified = modified;
-        entry.size = size;
-        QImage image(info.filePath());
+    if (entry.chosen == chosen && entry.size == size && entry.modified == modified) return false;
+    entry.chosen = chosen;
+    entry.modified = modified;
+    entry.size = size;
+    return true;
+}
+
+void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
+    struct Reading {
+        Entry* entry;
+        std::filesystem::path file;
+        QImage image;
+    };
+    std::vector<Reading> readings;
+    for (const std::filesystem::path& file : files) {
+        Entry& entry = pictures_[file];
+        if ((paint_ == 0 || entry.checkedInPaint != paint_) && changed(entry, file))
+            readings.push_back({&entry, file, {}});
+    }
+    const auto read = [](Reading& r) { r.image = QImage(QString::fromStdString(r.entry->chosen.string())); };
+    // One picture (a row coming into view) is read here: handing it over costs more than it saves.
+    if (readings.size() == 1)
+        read(readings.front());
+    else
+        QtConcurrent::blockingMap(readings, read);
+    for (Reading& r : readings) {
+        r.entry->image = std::move(r.image);
+        r.entry->natural = engine::pictureSize(r.file);
+    }
+}
+
+PictureCache::Entry& PictureCache::load(std::map<std::filesystem::path, Entry>& cache,
+                                        const std::filesystem::path& file, bool asMask) {
+    Entry& entry = cache[file];
+    if (paint_ > 0 && entry.checkedInPaint == paint_) return entry;
+    if (changed(entry, file)) {
+        QImage image(QString::fromStdString(entry.chosen.string()));
         entry.image = asMask && !image.isNull() ? greyAsAlpha(image) : image;
         entry.natural = engine::pictureSize(file);
     }

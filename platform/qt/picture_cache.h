@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace qtplatform {
 
@@ -37,6 +38,9 @@ public:
 
     // A null image when the file is missing or unreadable.
     const QImage& picture(const std::filesystem::path& file);
+    // Reads the pictures among `files` that are new or changed at once, side by side on Qt's
+    // threads: a screen that comes with many new pictures waits for the slowest, not for all.
+    void preload(const std::vector<std::filesystem::path>& files);
     // The grey levels of a mask picture as an alpha channel (Format_Alpha8).
     const QImage& mask(const std::filesystem::path& file);
     // The size in points of a mask picture: that of the file itself (not of its "@2x" variant),
@@ -65,6 +69,8 @@ private:
         std::uint64_t checkedInPaint = 0;
     };
     Entry& load(std::map<std::filesystem::path, Entry>& cache, const std::filesystem::path& file, bool asMask);
+    // Checks the file behind `entry` in this paint: whether it is to be read again.
+    bool changed(Entry& entry, const std::filesystem::path& file);
 
     // DrawnKey with the mask's place in 1/64 pixels, so that equal places compare equal.
     using DrawnIndex = std::tuple<qint64, qint64, int, int, int, int, int, int>;

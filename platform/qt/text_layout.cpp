@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImage>
+#include <QRawFont>
 #include <QTextLine>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <map>
 #include <tuple>
@@ -142,6 +144,56 @@ const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle
         return new LayoutCache;
     }();
     return cache->get(text, style);
+}
+
+namespace {
+
+// Qt's raster painter keeps pictures of glyphs up to this size in device pixels (its default,
+// which QT_MAX_CACHED_GLYPH_SIZE changes) and fills the outlines of larger ones.
+bool drawnAsOutlines(const QRawFont& font, const QTransform& toDevice) {
+    static const int largest = [] {
+        const int set = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return set > 0 ? set : 64;
+    }();
+    const double pixels = font.pixelSize();
+    return pixels * pixels * std::abs(toDevice.determinant()) > static_cast<double>(largest) * largest;
+}
+
+}  // namespace
+
+void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at) {
+    if (!text.runs) text.runs = text.layout->glyphRuns();
+    const QList<QGlyphRun>& runs = *text.runs;
+    const bool outlined = !runs.isEmpty() && std::all_of(runs.begin(), runs.end(), [&](const QGlyphRun& run) {
+        return drawnAsOutlines(run.rawFont(), painter.deviceTransform());
+    });
+    if (!outlined) {
+        text.layout->draw(&painter, at);
+        return;
+    }
+    // Where Qt places the glyphs: in 1/64 pixels from the drawing point.
+    const QPointF from(std::trunc(at.x() * 64) / 64, std::trunc(at.y() * 64) / 64);
+    if (text.outlinesAt != from) {
+        text.outlines.clear();
+        for (const QGlyphRun& run : runs) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                path.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(positions[i] + from));
+            text.outlines.push_back(std::move(path));
+        }
+        text.outlinesAt = from;
+    }
+    for (const QPainterPath& path : text.outlines) painter.fillPath(path, painter.pen().brush());
+}
+
+QRectF inkBounds(const LaidOutText& text) {
+    if (!text.runs) text.runs = text.layout->glyphRuns();
+    QRectF ink;
+    for (const QGlyphRun& run : *text.runs) ink |= run.boundingRect();
+    return ink;
 }
 
 engine::Size measureText(const std::string& text, const engine::TextStyle& style) {

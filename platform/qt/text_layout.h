@@ -7,11 +7,15 @@
 #include "engine/display.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QString>
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qtplatform {
 
@@ -24,6 +28,11 @@ QFont contentFont(const engine::Font& font, double size);
 struct LaidOutText {
     std::unique_ptr<QTextLayout> layout;  // lines placed in the box, from (0, 0)
     QSizeF size;
+    // The glyphs' outlines placed from `outlinesAt`, made the first time the text is drawn too
+    // large for Qt's cache of glyph pictures (see drawLaidOut).
+    mutable std::optional<QList<QGlyphRun>> runs;
+    mutable std::vector<QPainterPath> outlines;
+    mutable std::optional<QPointF> outlinesAt;
 };
 
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
@@ -32,6 +41,13 @@ LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
 // after frame. The few hundred most recently used are kept; the reference is good until the
 // next call.
 const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle& style);
+// Draws the text with its box's top left corner at `at`, in the painter's pen colour. Glyphs
+// too large for Qt's cache of glyph pictures are filled as outlines, which Qt would otherwise
+// fetch from the font and build again at every paint: they are built once and kept.
+void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at);
+// Where the glyphs' ink lies, in the layout's coordinates: vowels and tone marks may stand out
+// of the lines' box.
+QRectF inkBounds(const LaidOutText& text);
 engine::Size measureText(const std::string& text, const engine::TextStyle& style);
 
 }  // namespace qtplatform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTextLine>
 
 namespace {
@@ -72,3 +74,43 @@ TEST(TextLayout, LineBreaksInATextMakeLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text drawn at `at` on a white picture, by Qt itself or through drawLaidOut.
+QImage drawn(const qtplatform::LaidOutText& text, QPointF at, double scale, bool ourselves) {
+    QImage image(700, 360, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    p.setTransform(QTransform::fromScale(scale, scale * 0.9997));
+    p.setPen(QColor(20, 40, 200));
+    if (ourselves)
+        qtplatform::drawLaidOut(p, text, at);
+    else
+        text.layout->draw(&p, at);
+    return image;
+}
+
+}  // namespace
+
+TEST(TextLayout, LargeTextsKeptAsOutlinesHaveQtsOwnPixels) {
+    struct Case {
+        std::string text;
+        engine::TextStyle style;
+        double scale;
+    };
+    // Large enough for outlines (a title on a phone of 3.375 pixels a point), and small enough for
+    // Qt's glyph pictures; Thai with stacked marks, Latin from another font, both mixed, wrapped.
+    for (const Case& c : {Case{"เปลี่ยนรหัสผ่าน", {engine::Font::systemBold(), 22}, 3.375},
+                          Case{"Orvani", {engine::Font::system(), 60}, 1.5},
+                          Case{"ยอดขาย 1,250.75 บาท", {engine::Font::system(), 30, 0, engine::Align::Right}, 2.5},
+                          Case{kSentence, {engine::Font::system(), 20, 150, engine::Align::Center}, 3.375},
+                          Case{"ร้านค้าของฉัน", {engine::Font::system(), 12}, 3.375}}) {
+        const qtplatform::LaidOutText text = layOutText(c.text, c.style);
+        // Twice at each place: the outlines are made by the first drawing and kept for the next.
+        for (const QPointF at : {QPointF(3.31, 7.7), QPointF(3.31, 7.7), QPointF(-1.013, 0.59), QPointF(0, 0)})
+            EXPECT_EQ(drawn(text, at, c.scale, true), drawn(text, at, c.scale, false))
+                << c.text << " at " << at.x() << "," << at.y();
+    }
+}

@@ -1,0 +1,94 @@
+// Keeps a frame of the display tree up to date by painting only what changed since the last
+// frame. Each plan lists the objects as they would be painted and compares them with the last
+// list: an object that appeared, went, changed its looks or its place, or moved in the stacking
+// order spoils the pixels it covered and covers, and only those are painted again, with
+// everything that reaches into them. A scrolled list's content moves by whole device pixels
+// (listItems snaps it): its pixels are moved inside the list's window instead, and only the
+// strip that comes into view is painted, with whatever does not move along over the window.
+// The canvas has Qt move the pixels in the window's buffer; benchmarks and tests use paint(),
+// which does it all on a picture.
+//
+// The pixels always equal a whole paint of the same tree (the tests compare them).
+#pragma once
+
+#include "canvas_painter.h"
+#include "letterbox.h"
+#include "map_tiles.h"
+#include "picture_cache.h"
+
+#include "engine/display.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qtplatform {
+
+class FramePainter {
+public:
+    struct Entry;
+    // The pixels of a window to move by a whole number of pixels.
+    struct Move {
+        QRect window;
+        QPoint shift;
+    };
+    // What a frame needs after the last plan: pixels to move (first), then pixels to paint.
+    struct Plan {
+        std::optional<Move> move;
+        QRegion spoilt;
+    };
+    // Compares the tree with the last plan's, for a frame of `frame` pixels (one of another size
+    // is spoilt all over), and keeps it for the next.
+    Plan plan(const engine::Group& stage, engine::Size content, const Letterbox& letterbox, QSize frame,
+              PictureCache& pictures);
+    // Paints the tree as it is into `area` of the painter's device (black outside the content);
+    // the painter comes without a transform.
+    void paintArea(QPainter& painter, const QRegion& area, const engine::Group& stage, engine::Size content,
+                   const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles);
+
+    // Plans, moves and paints in one: brings `frame` up to date with the tree at `letterbox`
+    // (black outside the content) and gives the pixels that changed. A frame of another size is
+    // painted whole.
+    QRegion paint(QImage& frame, const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
+                  PictureCache& pictures, MapTiles* tiles);
+    // The pixels that the last paint painted (the changed ones less those only moved).
+    const QRegion& lastPainted() const { return painted_; }
+    // The next paint paints everything.
+    void invalidate() {
+        last_.clear();
+        whole_ = true;
+    }
+
+    // What an object's pixels depend on apart from its place: its kind and everything it draws.
+    struct Looks {
+        engine::Kind kind = engine::Kind::Rect;
+        std::array<double, 20> numbers{};
+        std::string text;
+        bool operator==(const Looks&) const = default;
+    };
+    struct Entry {
+        PaintItem item;
+        Looks looks;
+        QPointF place;  // the transform's translation
+        QRect reach;    // the device pixels that it may change
+        QRectF solid;   // where it paints one colour, opaque or not (rectangles)
+        bool always = false;  // changes on its own (a map, whose tiles arrive)
+    };
+
+private:
+    std::vector<Entry> entries(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
+                               PictureCache& pictures) const;
+    static void paintEntries(QPainter& painter, const QRegion& area, const std::vector<Entry>& entries,
+                             const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles);
+
+    std::vector<Entry> last_;
+    QSize lastSize_;
+    QRegion painted_;
+    bool whole_ = true;
+};
+
+}  // namespace qtplatform
