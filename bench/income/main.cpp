@@ -260,6 +260,8 @@ int main(int argc, char** argv) {
     real.attach(engine);
     qtplatform::EngineDriver driver(engine);
     real.setDriver(driver);
+    // The network is up, as it is long before the agent opens a list.
+    real.loadNetworkNow();
     const int status = measure(arguments, {engine, driver, platform}, folders);
     real.shutDown();
     return status;

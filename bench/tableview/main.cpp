@@ -353,6 +353,8 @@ int main(int argc, char** argv) {
     platform.attach(engine);
     qtplatform::EngineDriver driver(engine);
     platform.setDriver(driver);
+    // The network is up, as it is long before the agent opens a list.
+    platform.loadNetworkNow();
     const int status = measure(arguments, startup, engine, network);
     platform.shutDown();
     return status;

@@ -33,6 +33,9 @@ public:
     // Starts loading the HTTP side on a thread of its own (after the first frame): the first
     // request then finds it ready.
     void loadNetworkSoon() { networkModule_.loadInBackground(); }
+    // Has the HTTP side loaded now, waiting for a load under way: for benchmarks that measure a
+    // screen as the app shows it, long after the launch has loaded it.
+    void loadNetworkNow() { transfers(); }
     // The window that alerts and the photo library appear over and that draws the overlays.
     void setWindow(QWidget* window, std::function<void()> overlaysChanged);
     // Where position reports come from (none until set).
