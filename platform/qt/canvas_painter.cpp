@@ -145,6 +145,7 @@ constexpr double kOverhang = 4;
 // windows opened below it.
 struct Lister {
     bool snapScrolled;
+    QRectF area;
     std::vector<PaintItem>& items;
 
     void add(const engine::DisplayObject& object, const QTransform& parent, double alpha,
@@ -185,19 +186,20 @@ struct Lister {
             case engine::Kind::Text:
             case engine::Kind::Image: break;
         }
-        // Scrolled lists and wheels hold many objects outside their window; skip them unpainted.
-        if (clip &&
-            !own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang)).intersects(*clip))
-            return;
+        // Scrolled lists and wheels hold many objects outside their window, and a screen may hold
+        // pages beside the one shown: skip them unpainted, and their pictures unread.
+        const QRectF box = own.mapRect(localBox(object).adjusted(-kOverhang, -kOverhang, kOverhang, kOverhang));
+        if ((clip && !box.intersects(*clip)) || !box.intersects(area)) return;
         items.push_back({&object, own, alpha, clip, carrier, carrier && !windowInCarrier});
     }
 };
 
 }  // namespace
 
-std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, bool snapScrolled) {
+std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, const QRectF& area,
+                                 bool snapScrolled) {
     std::vector<PaintItem> items;
-    Lister{snapScrolled, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
+    Lister{snapScrolled, area, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
     return items;
 }
 
@@ -224,7 +226,8 @@ void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictu
     pictures.beginPaint();
     painter.save();
     setRenderHints(painter);
-    const std::vector<PaintItem> items = listItems(root, painter.transform(), false);
+    const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
+    const std::vector<PaintItem> items = listItems(root, painter.transform(), device, false);
     // A clipping group's window takes the place of the painter's own clip while its objects paint.
     for (std::size_t i = 0; i < items.size();) {
         const std::optional<QRectF>& window = items[i].window;

@@ -32,7 +32,8 @@ struct PaintItem {
 
 // The objects of the tree that paint something, bottom first, seen through `toDevice`. With
 // `snapScrolled`, the content of a clipping group lands on whole device pixels inside it.
-std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, bool snapScrolled);
+std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, const QRectF& area,
+                                 bool snapScrolled);
 // Paints one object: transform and opacity set here, the clip left as the caller set it.
 void paintItem(QPainter& painter, const PaintItem& item, PictureCache& pictures, MapTiles* tiles);
 void setRenderHints(QPainter& painter);

@@ -249,7 +249,7 @@ constexpr int kMostRects = 12;
 std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Size content,
                                         const Letterbox& letterbox, PictureCache& pictures) const {
     const QRect contentPixels = clipPixels(letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}));
-    const std::vector<PaintItem> items = listItems(stage, letterbox.transform(), true);
+    const std::vector<PaintItem> items = listItems(stage, letterbox.transform(), contentPixels, true);
     std::vector<std::filesystem::path> files;
     for (const PaintItem& item : items)
         if (item.object->kind() == engine::Kind::Image)

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 constexpr int kSize = 200;
@@ -51,6 +53,24 @@ TEST(CanvasPainter, ObjectsLandOnTheirContentBounds) {
         const QRect expected(QPoint(qRound(b.xMin), qRound(b.yMin)), QPoint(qRound(b.xMax) - 1, qRound(b.yMax) - 1));
         EXPECT_EQ(paintedBox(paint(*root)), expected) << c.groupX << "," << c.groupY << " x" << c.groupScale;
     }
+}
+
+// A page beside the one shown (a tab, a screen sliding away) is not painted, and its pictures
+// are not read; whatever reaches into the screen is.
+TEST(CanvasPainter, ObjectsWhollyOffTheScreenAreLeftOutOfThePaint) {
+    auto root = engine::Group::make();
+    auto page = engine::newGroup(*root);
+    page->x = 2 * kSize;
+    const auto beside = engine::newRect(*page, 50, 50, 40, 40);
+    const auto edge = engine::newRect(*root, kSize + 10, 50, 40, 40);
+    const auto below = engine::newRect(*root, 50, kSize + 30, 40, 40);
+    const auto shown = engine::newRect(*root, 50, 50, 40, 40);
+
+    const auto items = qtplatform::listItems(*root, QTransform(), QRectF(0, 0, kSize, kSize), false);
+    std::vector<const engine::DisplayObject*> listed;
+    for (const auto& item : items) listed.push_back(item.object);
+    EXPECT_EQ(listed, (std::vector<const engine::DisplayObject*>{edge.get(), shown.get()}))
+        << "the rectangle centred 10 points past the right edge reaches 10 points into the screen";
 }
 
 TEST(CanvasPainter, AClippedGroupPaintsOnlyInsideItsWindowAndNestedWindowsMeet) {
