@@ -17,8 +17,8 @@ void App::alert(std::string title, std::string message, std::vector<std::string>
     alert({std::move(title), std::move(message), std::move(buttons)}, std::move(chosen));
 }
 
-void App::alert(engine::AlertSpec spec, std::function<void(int)> chosen) const {
-    platform.showAlert(std::move(spec), [chosen](int index) {
+void App::alert(engine::AlertSpec content, std::function<void(int)> chosen) const {
+    platform.showAlert(std::move(content), [chosen](int index) {
         if (chosen) chosen(index);
     });
 }

@@ -32,7 +32,7 @@ public:
     void alert(std::string title, std::string message, std::vector<std::string> buttons,
                std::function<void(int)> chosen = {}) const;
     // The same with the buttons that cancel and that are the default named.
-    void alert(engine::AlertSpec spec, std::function<void(int)> chosen) const;
+    void alert(engine::AlertSpec content, std::function<void(int)> chosen) const;
 
     engine::Group& stage() const { return engine.stage(); }
     engine::SceneManager& scenes() const { return engine.scenes(); }

@@ -98,21 +98,21 @@ public:
         y_ += kLabelSize + kSectionGap;
     }
 
-    void input(Section section, const char* label, InputSpec spec) {
+    void input(Section section, const char* label, InputSpec kind) {
         ShopEditor& e = editor_;
-        const double height = spec.box ? kBoxHeight : kFieldHeight;
+        const double height = kind.box ? kBoxHeight : kFieldHeight;
         controlBox(section, label, height);
-        auto field = spec.box ? engine::newTextBox(form_, kMargin + 4, top_ + 1, width_ - 8, height - 2)
+        auto field = kind.box ? engine::newTextBox(form_, kMargin + 4, top_ + 1, width_ - 8, height - 2)
                               : engine::newTextField(form_, kMargin + 4, top_ + 1, width_ - 8, height - 2);
         field->anchorX = field->anchorY = 0;
         field->hasBackground = false;
         field->fontSize = kValueSize;
-        field->keyboard = spec.keyboard;
-        field->placeholder = spec.placeholder;
+        field->keyboard = kind.keyboard;
+        field->placeholder = kind.placeholder;
         field->setText(e.form.*textOf(section));
         auto onInput = [slide = e.slide](engine::TextField&, engine::InputPhase phase) { slide.onInput(phase); };
-        if (spec.limit)
-            limitLength(*field, spec.limit, onInput);
+        if (kind.limit)
+            limitLength(*field, kind.limit, onInput);
         else
             field->setListener(onInput);
         e.inputs[section] = field;

@@ -65,22 +65,22 @@ std::shared_ptr<engine::Text> showFaintMessage(App& app, engine::Group& group, c
     return text;
 }
 
-void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec) {
-    const double shown = spec.avatarSize * kAvatarScale;
-    auto avatar = lib_util::createAvatar(app.engine, spec.pictureUrl, spec.pictureName, kMargin + shown / 2,
-                                         height / 2, spec.avatarSize, spec.avatarSize, spec.avatarKind);
+void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& look) {
+    const double shown = look.avatarSize * kAvatarScale;
+    auto avatar = lib_util::createAvatar(app.engine, look.pictureUrl, look.pictureName, kMargin + shown / 2,
+                                         height / 2, look.avatarSize, look.avatarSize, look.avatarKind);
     avatar->xScale = avatar->yScale = kAvatarScale;
     row.insert(avatar);
 
     const double left = kMargin + shown + kMargin;
     const double textWidth = width - left - kMargin;
-    const double top = (height - kTitleBoxHeight - kLineHeight * static_cast<double>(spec.lines.size())) / 2;
-    auto title = newTopLeftText(row, spec.title, left, top, {engine::Font::systemBold(), 16, textWidth},
+    const double top = (height - kTitleBoxHeight - kLineHeight * static_cast<double>(look.lines.size())) / 2;
+    auto title = newTopLeftText(row, look.title, left, top, {engine::Font::systemBold(), 16, textWidth},
                                 engine::Color::black());
     cutToHeight(*title, kTitleBoxHeight);
 
     double lineTop = top + kTitleBoxHeight;
-    for (const auto& line : spec.lines) {
+    for (const auto& line : look.lines) {
         double x = left;
         for (const LineRun& run : line) {
             auto text = newTopLeftText(row, run.text, x, lineTop,

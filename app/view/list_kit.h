@@ -48,7 +48,7 @@ struct AvatarRow {
 inline constexpr engine::Color kRowGrey = engine::Color::rgb255(128, 128, 128);
 
 // Draws the row into the table view's row group, `width` × `height` points.
-void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& spec);
+void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& look);
 
 // Cuts a wrapping text, at a character, to the longest start that takes at most `lines` lines.
 void cutToLines(engine::Text& text, int lines);

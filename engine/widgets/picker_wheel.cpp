@@ -122,18 +122,18 @@ PickerWheel newPickerWheel(Engine& engine, Group& parent, PickerWheelSpec option
     state->view = weak(view);
     state->content = weak(content);
 
-    const PickerWheelSpec& spec = state->options;
+    const PickerWheelSpec& shown = state->options;
     const double h = state->rowHeight();
     const double bandTop = state->bandTop();
-    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
-        auto label = newText(*content, spec.rows[i], spec.textInset, bandTop + h * static_cast<double>(i) + h / 2,
-                             {.size = spec.fontSize});
+    for (std::size_t i = 0; i < shown.rows.size(); ++i) {
+        auto label = newText(*content, shown.rows[i], shown.textInset, bandTop + h * static_cast<double>(i) + h / 2,
+                             {.size = shown.fontSize});
         label->anchorX = 0;
         label->color = kRowColor;
         state->labels.push_back(weak(label));
     }
     for (const double y : {bandTop, bandTop + h - 1}) {
-        auto line = newRect(*view, 0, y, spec.width, 1);
+        auto line = newRect(*view, 0, y, shown.width, 1);
         line->anchorX = line->anchorY = 0;
         line->fill = kBandLineColor;
     }
@@ -141,7 +141,7 @@ PickerWheel newPickerWheel(Engine& engine, Group& parent, PickerWheelSpec option
     state->scroll.setRest([h](double y) { return std::round(y / h) * h; });
     state->scroll.setMaxOffset(h * static_cast<double>(state->lastRow()));
     state->scroll.attach(view, scrollTick(state));
-    state->selectRow(spec.startRow, 0);
+    state->selectRow(shown.startRow, 0);
     view->addTouchListener([state](const TouchEvent& e) { return state->touch(e); });
     view->addWheelListener([state](const WheelEvent& e) { return state->wheel(e); });
     return PickerWheel(state);
