@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -132,12 +133,38 @@ std::optional<Value> decodeWithNlohmann(std::string_view text) {
     return decodeText(written(value), false, Fallback::None);
 }
 
+// A body up to this size is read by its thread's own parser, kept from one reply to the next;
+// a bigger one by a parser of its own, so that a rare huge reply leaves nothing behind.
+constexpr std::size_t kKeptParserBytes = 32 << 20;
+
+// What a parser keeps between replies is its scratch (where each token starts, four bytes a
+// token of the longest reply yet, and its nesting stack); the text and the values live in the
+// reply's own document. On a transfer thread the second reply of a size then costs no fresh
+// memory for the scratch, which the first touch of new pages would make cost more than the
+// reading.
+simdjson::dom::parser& threadParser() {
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+// The parser's scratch grows to the body, but never shrinks: a shrink would make the next long
+// reply allocate (and touch) it afresh.
+bool fitParser(simdjson::dom::parser& parser, std::size_t bytes) {
+    if (parser.capacity() >= bytes && parser.max_depth() == static_cast<std::size_t>(kMaxDepth)) return true;
+    return parser.allocate(std::max(bytes, parser.capacity()), kMaxDepth) == simdjson::SUCCESS;
+}
+
 std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fallback) {
-    simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), kMaxDepth) != simdjson::SUCCESS) return std::nullopt;
+    // A body without room for simdjson to read past its end is read from a padded copy, made
+    // here rather than by the parser, which would keep the reply's text until the next one.
+    std::optional<simdjson::padded_string> copy;
+    if (!padded) text = copy.emplace(text.data(), text.size());
+    std::optional<simdjson::dom::parser> ownParser;
+    simdjson::dom::parser& parser = text.size() <= kKeptParserBytes ? threadParser() : ownParser.emplace();
+    if (!fitParser(parser, text.size())) return std::nullopt;
     auto document = std::make_shared<Document>();
     Element root;
-    const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), !padded).get(root);
+    const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), false).get(root);
     if (error == simdjson::NUMBER_ERROR && fallback == Fallback::Nlohmann) return decodeWithNlohmann(text);
     if (error != simdjson::SUCCESS) return std::nullopt;
     return Access::make(std::move(document), root);

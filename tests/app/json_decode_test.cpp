@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -278,4 +280,66 @@ TEST(JsonValue, AValueMadeFromTheAppsOwnJsonReadsAsItsDecodedText) {
     EXPECT_EQ(orvani::json::text(value.front(), "shopId"), "") << "an object is no list";
     EXPECT_EQ(orvani::json::text(orvani::json::field(value, "returnInfo").front(), "amount"), "12.5");
     EXPECT_TRUE(Value::from(Json::parse(nested(65, '[', ']'))).is_null()) << "deeper than the limit";
+}
+
+namespace {
+
+// A list reply of `count` shops named "<tag> 0", "<tag> 1", ...
+std::string shopsNamed(const std::string& tag, int count) {
+    Json shops = Json::array();
+    for (int i = 0; i < count; ++i) shops.push_back({{"shopName", tag + " " + std::to_string(i)}, {"shopId", i}});
+    return Json{{"returnCode", "0000"}, {"returnInfo", shops}}.dump();
+}
+
+// The names of a decoded list reply's shops, in order.
+std::vector<std::string> namesIn(const Value& reply) {
+    std::vector<std::string> names;
+    for (const Value shop : orvani::json::field(reply, "returnInfo")) names.push_back(orvani::json::text(shop, "shopName"));
+    return names;
+}
+
+std::vector<std::string> expectedNames(const std::string& tag, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(tag + " " + std::to_string(i));
+    return names;
+}
+
+}  // namespace
+
+// A thread reads every reply with the same parser: what a value reads must stay its own reply's
+// whatever the parser reads after it, a longer reply, a broken one or one of the same size.
+TEST(JsonDecode, AValueKeepsReadingItsOwnReplyWhateverTheThreadDecodesNext) {
+    const std::optional<Value> first = orvani::json::decode(shopsNamed("first", 3));
+    ASSERT_TRUE(first);
+    const Value firstShop = orvani::json::field(*first, "returnInfo").front();
+
+    const std::optional<Value> same = orvani::json::decode(shopsNamed("other", 3));
+    EXPECT_FALSE(orvani::json::decode(R"({"returnInfo":[{"shopName":"broken")"));
+    const std::optional<Value> longer = orvani::json::decode(shopsNamed("longer", 5000));
+    const std::optional<Value> after = orvani::json::decode(shopsNamed("after", 2));
+    ASSERT_TRUE(same && longer && after);
+
+    EXPECT_EQ(namesIn(*first), expectedNames("first", 3));
+    EXPECT_EQ(orvani::json::text(firstShop, "shopName"), "first 0");
+    EXPECT_EQ(namesIn(*same), expectedNames("other", 3));
+    EXPECT_EQ(namesIn(*longer), expectedNames("longer", 5000));
+    EXPECT_EQ(namesIn(*after), expectedNames("after", 2));
+}
+
+// Each transfer thread has its parser: two threads decoding at once never mix their replies.
+TEST(JsonDecode, TwoThreadsDecodingAtOnceEachReadTheirOwnReplies) {
+    const auto decodeMany = [](const std::string& tag, int& wrong) {
+        for (int round = 0; round < 200; ++round) {
+            const int count = 1 + round % 40;
+            const std::optional<Value> reply = orvani::json::decode(shopsNamed(tag, count));
+            if (!reply || namesIn(*reply) != expectedNames(tag, count)) ++wrong;
+        }
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread a(decodeMany, "a", std::ref(wrongA));
+    std::thread b(decodeMany, "b", std::ref(wrongB));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
 }
