@@ -13,6 +13,9 @@ namespace orvani::json {
 
 struct Document {
     simdjson::dom::document dom;
+    // The records of each list at the top of the reply (the reply itself, or one of its fields),
+    // by the list's element.
+    std::vector<std::pair<detail::Element, std::vector<detail::Element>>> lists;
 };
 
 namespace {
@@ -32,6 +35,16 @@ simdjson::dom::object objectOf(const Element& element) {
 simdjson::dom::array arrayOf(const Element& element) {
     const simdjson::dom::array array = element.get_array().value_unsafe();
     return array;
+}
+
+// The objects among an array's elements, in order.
+std::vector<detail::Element> objectsOf(const Element& element) {
+    const simdjson::dom::array array = arrayOf(element);
+    std::vector<detail::Element> objects;
+    objects.reserve(array.size());
+    for (const Element item : array)
+        if (item.type() == ElementType::OBJECT) objects.push_back(std::bit_cast<detail::Element>(item));
+    return objects;
 }
 
 }  // namespace
@@ -65,6 +78,39 @@ struct Access {
         ArrayIterator at = std::bit_cast<ArrayIterator>(iterator.at_);
         ++at;
         iterator.at_ = std::bit_cast<Value::Element>(at);
+    }
+    static Records records(const Value& list) {
+        Records records;
+        const ElementType type = Access::type(list);
+        if (type != ElementType::OBJECT && type != ElementType::ARRAY) return records;
+        records.document_ = list.document_;
+        if (type == ElementType::OBJECT) {
+            records.elements_ = std::make_shared<const std::vector<detail::Element>>(1, list.element_);
+            return records;
+        }
+        for (const auto& [array, objects] : list.document_->lists)
+            if (array == list.element_) {
+                // Shares the document's own: the records live as long as the reply.
+                records.elements_ = std::shared_ptr<const std::vector<detail::Element>>(list.document_, &objects);
+                return records;
+            }
+        records.elements_ = std::make_shared<const std::vector<detail::Element>>(objectsOf(*element(list)));
+        return records;
+    }
+    static Value record(const Records& records, std::size_t index) {
+        if (index >= records.size()) return {};
+        return make(records.document_, std::bit_cast<Element>((*records.elements_)[index]));
+    }
+    // Found while the reply is decoded, off the event thread: a screen's list then costs its
+    // event nothing per record.
+    static void findLists(Document& document, const Element& root) {
+        const auto note = [&](const Element& value) {
+            if (value.type() == ElementType::ARRAY)
+                document.lists.emplace_back(std::bit_cast<detail::Element>(value), objectsOf(value));
+        };
+        note(root);
+        if (root.type() == ElementType::OBJECT)
+            for (const simdjson::dom::key_value_pair field : objectOf(root)) note(field.value);
     }
     static Value field(const Value& object, std::string_view key) {
         if (type(object) != ElementType::OBJECT) return {};
@@ -167,6 +213,7 @@ std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fal
     const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), false).get(root);
     if (error == simdjson::NUMBER_ERROR && fallback == Fallback::Nlohmann) return decodeWithNlohmann(text);
     if (error != simdjson::SUCCESS) return std::nullopt;
+    Access::findLists(*document, root);
     return Access::make(std::move(document), root);
 }
 
@@ -268,6 +315,10 @@ Json Value::toJson() const {
     const auto element = Access::element(*this);
     return element ? valueOf(*element) : Json(nullptr);
 }
+
+Value Records::operator[](std::size_t index) const { return Access::record(*this, index); }
+
+Records records(const Value& list) { return Access::records(list); }
 
 Value Value::Iterator::operator*() const { return Access::at(*this); }
 

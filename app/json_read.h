@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvani::json {
 
@@ -25,6 +26,12 @@ constexpr int kMaxDepth = 64;
 
 // A decoded reply body, shared by every value read from it.
 struct Document;
+
+namespace detail {
+// A simdjson::dom::element, which json_read.cpp alone sees as one: the parser's header stays
+// out of every screen.
+using Element = std::array<std::byte, 16>;
+}  // namespace detail
 
 // One value of a decoded reply: a small read-only handle on the reply's document. Copying a
 // value copies no text and no field (a table row keeps its record this way), and the document
@@ -65,9 +72,7 @@ public:
 
 private:
     friend struct Access;
-    // A simdjson::dom::element, which json_read.cpp alone sees as one: the parser's header stays
-    // out of every screen.
-    using Element = std::array<std::byte, 16>;
+    using Element = detail::Element;
 
     std::shared_ptr<const Document> document_;
     alignas(8) Element element_{};
@@ -97,6 +102,31 @@ private:
     std::shared_ptr<const Document> document_;
     alignas(8) Element at_{};  // a simdjson::dom::array::iterator
 };
+
+// The records of a list: the objects among its elements in their order (anything else in it is
+// skipped), or a lone object as a list of one; none for any other value. Each is reached by its
+// place at once, so that a table of 50,000 rows asks for the few in view. The records of a list
+// that is the reply itself or one of its fields are found while the reply is decoded, on the
+// transfer's thread; those of any other list when they are asked for.
+class Records {
+public:
+    Records() = default;
+
+    std::size_t size() const { return elements_ ? elements_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // The record at `index`; null past the end.
+    Value operator[](std::size_t index) const;
+    Value front() const { return (*this)[0]; }
+    Value back() const { return empty() ? Value() : (*this)[size() - 1]; }
+
+private:
+    friend struct Access;
+
+    std::shared_ptr<const Document> document_;
+    std::shared_ptr<const std::vector<detail::Element>> elements_;
+};
+
+Records records(const Value& list);
 
 // The decoded body, or nothing when it is no JSON (a NUL byte anywhere included) or nested
 // deeper than kMaxDepth. A deep body is refused while it is read.

@@ -21,11 +21,11 @@ constexpr double kCountStripHeight = 30;
 constexpr double kBottomGap = 60;
 constexpr double kRowHeight = 100;
 
-// The shops of one reply, each a handle on the reply where it holds the shop, so that 50,000
-// shops cost no copy of any; a row knows its shop by its place in the list. The table's
-// callbacks share it; the shops come in with the reply.
+// The shops of one reply, where the reply holds them, so that 50,000 shops cost no copy of any;
+// a row knows its shop by its place in the list. The table's callbacks share it; the shops come
+// in with the reply.
 struct ShopList {
-    std::vector<json::Value> shops;
+    json::Records shops;
 };
 
 // The service names no status outside 1 to 5; such a status is shown in the row's dark grey.
@@ -103,7 +103,7 @@ void inviteList(App& app, double, double y, engine::Group& group) {
                 showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                 return;
             }
-            shops->shops = replyRecords(reply);
+            shops->shops = replyList(reply);
             const size_t count = shops->shops.size();
             table.insertRows(count, {.height = kRowHeight,
                                      .color = engine::Color::white(),

@@ -43,16 +43,13 @@ std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string tex
     return label;
 }
 
+json::Records replyList(const Reply& reply) { return reply ? json::records(json::field(*reply, "returnInfo")) : json::Records(); }
+
 std::vector<json::Value> replyRecords(const Reply& reply) {
+    const json::Records list = replyList(reply);
     std::vector<json::Value> records;
-    if (!reply) return records;
-    json::Value info = json::field(*reply, "returnInfo");
-    if (info.is_object()) records.push_back(std::move(info));
-    if (info.is_array()) {
-        records.reserve(info.size());
-        for (json::Value record : info)
-            if (record.is_object()) records.push_back(std::move(record));
-    }
+    records.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) records.push_back(list[i]);
     return records;
 }
 

@@ -19,6 +19,8 @@ class App;
 // else in it is skipped), or a lone object as a list of one. None for any other value. Each is
 // a handle on the reply, not a copy of the record.
 std::vector<json::Value> replyRecords(const Reply& reply);
+// The same records, reached by their place without a handle made per record: for a long list.
+json::Records replyList(const Reply& reply);
 
 // The message as faint text (black at 30 %) at the centre of the screen, inside `group`.
 std::shared_ptr<engine::Text> showFaintMessage(App& app, engine::Group& group, const std::string& message,

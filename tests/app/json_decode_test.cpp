@@ -343,3 +343,63 @@ TEST(JsonDecode, TwoThreadsDecodingAtOnceEachReadTheirOwnReplies) {
     EXPECT_EQ(wrongA, 0);
     EXPECT_EQ(wrongB, 0);
 }
+
+namespace {
+
+// The shop names of a list's records, in order ("?" for a record without one).
+std::vector<std::string> namesOf(const orvani::json::Records& records) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < records.size(); ++i) names.push_back(orvani::json::text(records[i], "shopName", "?"));
+    return names;
+}
+
+}  // namespace
+
+// A list's records are its objects, whether found while the reply was decoded (the reply's own
+// fields, the reply itself) or when asked for (a list inside a record).
+TEST(JsonRecords, AreTheObjectsOfTheListWhereverItLies) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> names;
+    };
+    const std::string mixed = R"([{"shopName":"a"},3,"x",null,[],{"shopName":"b"},{}])";
+    for (const Case& c : {
+             Case{"a field of the reply", R"({"returnInfo":)" + mixed + "}", {"a", "b", "?"}},
+             Case{"a record holding a list", R"({"returnInfo":{"list":)" + mixed + "}}", {"?"}},
+             Case{"the last of a repeated field", R"({"returnInfo":[{"shopName":"old"}],"returnInfo":)" + mixed + "}", {"a", "b", "?"}},
+             Case{"a lone record", R"({"returnInfo":{"shopName":"one"}})", {"one"}},
+             Case{"a text", R"({"returnInfo":"shops"})", {}},
+             Case{"a number", R"({"returnInfo":3})", {}},
+             Case{"nothing", R"({"returnCode":"0000"})", {}},
+             Case{"an empty list", R"({"returnInfo":[]})", {}},
+         }) {
+        const std::optional<Value> reply = orvani::json::decode(c.body);
+        ASSERT_TRUE(reply) << c.what;
+        const orvani::json::Records records = orvani::json::records(orvani::json::field(*reply, "returnInfo"));
+        EXPECT_EQ(namesOf(records), c.names) << c.what;
+        EXPECT_EQ(records.empty(), c.names.empty()) << c.what;
+        EXPECT_TRUE(records[records.size()].is_null()) << c.what << ": past the end";
+    }
+
+    const std::optional<Value> top = orvani::json::decode(mixed);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(namesOf(orvani::json::records(*top)), (std::vector<std::string>{"a", "b", "?"})) << "the reply itself";
+    const std::optional<Value> inner = orvani::json::decode(R"({"returnInfo":[{"days":)" + mixed + "}]}");
+    ASSERT_TRUE(inner);
+    const Value day = orvani::json::field(orvani::json::field(*inner, "returnInfo").front(), "days");
+    EXPECT_EQ(namesOf(orvani::json::records(day)), (std::vector<std::string>{"a", "b", "?"})) << "a list in a record";
+    EXPECT_EQ(orvani::json::records(Value()).size(), 0u);
+}
+
+TEST(JsonRecords, KeepTheirReplyReadableAfterTheReplyIsGone) {
+    orvani::json::Records records;
+    {
+        const std::optional<Value> reply = orvani::json::decode(shopsNamed("kept", 4));
+        ASSERT_TRUE(reply);
+        records = orvani::json::records(orvani::json::field(*reply, "returnInfo"));
+    }
+    orvani::json::decode(shopsNamed("next", 4));
+    EXPECT_EQ(namesOf(records), expectedNames("kept", 4));
+    EXPECT_EQ(orvani::json::number(records.back(), "shopId", -1), 3);
+}
