@@ -1,11 +1,15 @@
 #include "json_read.h"
 
 #include <simdjson.h>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
@@ -193,11 +197,42 @@ simdjson::dom::parser& threadParser() {
     return parser;
 }
 
+// Fresh memory costs more than the reading into it: the first touch of a 4 kB page costs a few
+// microseconds where simdjson reads a kilobyte or more in one. The buffers a long body is read
+// into are therefore asked to take 2 MB pages, which are touched once each: whole large pages
+// inside the buffer only, so that nothing around it changes. A short body gains nothing from it
+// and could be charged a whole large page for a few kilobytes.
+constexpr std::size_t kLargePagesFrom = 4 << 20;
+
+template <class T>
+void askLargePages([[maybe_unused]] const T* buffer, [[maybe_unused]] std::size_t count) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = 2 << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(buffer + count) & ~(kLargePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 // The parser's scratch grows to the body, but never shrinks: a shrink would make the next long
 // reply allocate (and touch) it afresh.
 bool fitParser(simdjson::dom::parser& parser, std::size_t bytes) {
     if (parser.capacity() >= bytes && parser.max_depth() == static_cast<std::size_t>(kMaxDepth)) return true;
-    return parser.allocate(std::max(bytes, parser.capacity()), kMaxDepth) == simdjson::SUCCESS;
+    const std::size_t capacity = std::max(bytes, parser.capacity());
+    if (parser.allocate(capacity, kMaxDepth) != simdjson::SUCCESS) return false;
+    // At least one index a byte.
+    if (capacity >= kLargePagesFrom) askLargePages(parser.implementation->structural_indexes.get(), capacity);
+    return true;
+}
+
+// The document's buffers, allocated here (rather than by the parser) for the large pages: the
+// tape holds at least a word a byte and three more, the strings five thirds of a byte a byte.
+bool fitDocument(simdjson::dom::document& document, std::size_t bytes) {
+    if (bytes < kLargePagesFrom) return true;
+    if (document.allocate(bytes) != simdjson::SUCCESS) return false;
+    askLargePages(document.tape.get(), bytes + 3);
+    askLargePages(document.string_buf.get(), 5 * bytes / 3);
+    return true;
 }
 
 std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fallback) {
@@ -209,6 +244,7 @@ std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fal
     simdjson::dom::parser& parser = text.size() <= kKeptParserBytes ? threadParser() : ownParser.emplace();
     if (!fitParser(parser, text.size())) return std::nullopt;
     auto document = std::make_shared<Document>();
+    if (!fitDocument(document->dom, text.size())) return std::nullopt;
     Element root;
     const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), false).get(root);
     if (error == simdjson::NUMBER_ERROR && fallback == Fallback::Nlohmann) return decodeWithNlohmann(text);

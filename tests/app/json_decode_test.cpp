@@ -286,9 +286,10 @@ namespace {
 
 // A list reply of `count` shops named "<tag> 0", "<tag> 1", ...
 std::string shopsNamed(const std::string& tag, int count) {
-    Json shops = Json::array();
-    for (int i = 0; i < count; ++i) shops.push_back({{"shopName", tag + " " + std::to_string(i)}, {"shopId", i}});
-    return Json{{"returnCode", "0000"}, {"returnInfo", shops}}.dump();
+    std::string body = R"({"returnCode":"0000","returnInfo":[)";
+    for (int i = 0; i < count; ++i)
+        body += std::string(i ? "," : "") + R"({"shopName":")" + tag + " " + std::to_string(i) + R"(","shopId":)" + std::to_string(i) + "}";
+    return body + "]}";
 }
 
 // The names of a decoded list reply's shops, in order.
@@ -315,14 +316,17 @@ TEST(JsonDecode, AValueKeepsReadingItsOwnReplyWhateverTheThreadDecodesNext) {
 
     const std::optional<Value> same = orvani::json::decode(shopsNamed("other", 3));
     EXPECT_FALSE(orvani::json::decode(R"({"returnInfo":[{"shopName":"broken")"));
-    const std::optional<Value> longer = orvani::json::decode(shopsNamed("longer", 5000));
+    // Over 4 MB: read into buffers that take large pages.
+    const std::string longerBody = shopsNamed("longer", 120000);
+    ASSERT_GT(longerBody.size(), 4u << 20);
+    const std::optional<Value> longer = orvani::json::decode(longerBody);
     const std::optional<Value> after = orvani::json::decode(shopsNamed("after", 2));
     ASSERT_TRUE(same && longer && after);
 
     EXPECT_EQ(namesIn(*first), expectedNames("first", 3));
     EXPECT_EQ(orvani::json::text(firstShop, "shopName"), "first 0");
     EXPECT_EQ(namesIn(*same), expectedNames("other", 3));
-    EXPECT_EQ(namesIn(*longer), expectedNames("longer", 5000));
+    EXPECT_EQ(namesIn(*longer), expectedNames("longer", 120000));
     EXPECT_EQ(namesIn(*after), expectedNames("after", 2));
 }
 
