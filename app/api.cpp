@@ -53,21 +53,33 @@ void deliver(const ReplyCallback& callback, Reply reply) {
     if (callback) callback(std::move(reply));
 }
 
-// The decoded body, kept in the response by a platform that decoded it off the event thread.
+// The decoded body, kept in the response by a platform that decoded it off the event thread
+// (and freed the body there).
 struct DecodedBody final : engine::ReadBody {
     Reply reply;
+    std::size_t bytes = 0;
 };
 
 std::shared_ptr<const engine::ReadBody> decodeBody(const std::string& body) {
     auto decoded = std::make_shared<DecodedBody>();
     decoded->reply = json::decode(body);
+    decoded->bytes = body.size();
     return decoded;
+}
+
+const DecodedBody* decodedBody(const engine::HttpResponse& response) {
+    return dynamic_cast<const DecodedBody*>(response.read.get());
 }
 
 Reply decodedReply(const engine::HttpResponse& response) {
     if (!response.hasBody) return std::nullopt;
-    if (const auto* decoded = dynamic_cast<const DecodedBody*>(response.read.get())) return decoded->reply;
+    if (const DecodedBody* decoded = decodedBody(response)) return decoded->reply;
     return json::decode(response.body);
+}
+
+std::size_t bodyBytes(const engine::HttpResponse& response) {
+    const DecodedBody* decoded = decodedBody(response);
+    return decoded ? decoded->bytes : response.body.size();
 }
 
 // The callback contract: one call per request, whatever came back.
@@ -89,7 +101,7 @@ void answer(App& app, const std::string& operation, const ReplyCallback& callbac
     }
     // The code and the size only: a reply carries the shops' and their owners' details, which
     // belong in no log, and dumping a long list would cost more than decoding it.
-    app.log("reply " + operation + ": " + json::returnCode(reply) + ", " + std::to_string(response.body.size()) +
+    app.log("reply " + operation + ": " + json::returnCode(reply) + ", " + std::to_string(bodyBytes(response)) +
             " bytes");
     if (reply->is_object() && reply->contains("error")) app.platform.setActivityIndicator(false);
     deliver(callback, std::move(reply));

@@ -4,6 +4,12 @@
 
 namespace engine {
 
+void readBody(HttpResponse& response, const BodyReader& reader) {
+    if (!reader || !response.hasBody) return;
+    response.read = reader(response.body);
+    std::string().swap(response.body);
+}
+
 std::vector<FolderEntry> Platform::listFolder(Folder folder) const {
     std::vector<FolderEntry> entries;
     std::error_code error;

@@ -96,11 +96,17 @@ struct HttpResponse {
     std::string error;       // why it did not complete
     int status = 0;
     bool hasBody = false;
+    // The body; empty once the request's reader has read it (`read` is then set).
     std::string body;
     // What the request's reader made of the body, when the platform ran it; nothing otherwise,
     // and the caller reads the body itself.
     std::shared_ptr<const ReadBody> read;
 };
+
+// Runs the request's reader on a completed reply's body, as a platform does off the event thread
+// before it hands the reply over. The body is then freed here: a reader keeps what it needs of
+// it, and a long body's memory is given back on the thread that read it, not in the reply's event.
+void readBody(HttpResponse& response, const BodyReader& reader);
 
 struct DownloadEvent {
     enum class Phase { Began, Progress, Ended };

@@ -259,7 +259,7 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     frame();
 
     // The reply's bytes are here, as the network hands them over: the reply's event, then a frame.
-    // As the network's, the bytes are gone once their event has run.
+    // As the network's, the bytes are freed on the thread that read them.
     const std::size_t bytes = body->size();
     auto response = std::make_unique<engine::HttpResponse>(
         engine::HttpResponse{.completed = true, .status = 200, .hasBody = !body->empty(), .body = std::move(*body)});

@@ -75,8 +75,7 @@ private:
 };
 
 inline void ReplyingPlatform::readOffTheEventThread(engine::HttpResponse& response) const {
-    if (!reader_ || !response.hasBody) return;
-    std::thread([&] { response.read = reader_(response.body); }).join();
+    std::thread([&] { engine::readBody(response, reader_); }).join();
 }
 
 inline void ReplyingPlatform::answer(const engine::HttpResponse& response) {

@@ -150,7 +150,7 @@ void FakePlatform::request(engine::HttpRequest request, std::function<void(const
     }
     // The body is read by the request's reader, as the Qt network's transfer thread does.
     engine::HttpResponse response{true, {}, reply->status, reply->body.has_value(), reply->body.value_or("")};
-    if (readsBodies_ && response.hasBody && request.readBody) response.read = request.readBody(response.body);
+    if (readsBodies_) engine::readBody(response, request.readBody);
     schedule(reply->delayMs, deliver(std::move(response)));
 }
 

@@ -101,7 +101,7 @@ public:
             response.hasBody = !body_.empty();
             response.body = std::move(body_);
             // Here, on the transfer thread, a long reply is decoded without holding up a frame.
-            if (response.hasBody && request_.readBody) response.read = request_.readBody(response.body);
+            engine::readBody(response, request_.readBody);
         } else {
             response.error = error;
         }

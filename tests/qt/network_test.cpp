@@ -187,7 +187,8 @@ TEST(Network, AMissingExtraCaFileTrustsNothingMore) {
 }
 
 // The reader stands in for the app's decoding: it runs once, off the event thread, and what it
-// made arrives with the reply; an empty body is not read.
+// made arrives with the reply instead of the body, which is freed where it was read; an empty
+// body is not read.
 TEST(Network, TheRequestsReaderRunsOffTheEventThreadAndItsResultComesWithTheReply) {
     struct Length final : engine::ReadBody {
         std::size_t bytes = 0;
@@ -203,13 +204,16 @@ TEST(Network, TheRequestsReaderRunsOffTheEventThreadAndItsResultComesWithTheRepl
         return length;
     };
 
-    TestServer server({200, R"({"returnCode":"0000"})"});
+    const std::string body = R"({"returnCode":"0000"})";
+    TestServer server({200, QByteArray::fromStdString(body)});
     NetworkUnderTest net;
     const auto responses = net.post(server.url("/apis/memberlogin"), request);
     ASSERT_EQ(responses.size(), 1u);
     const auto* length = dynamic_cast<const Length*>(responses[0].read.get());
     ASSERT_NE(length, nullptr);
-    EXPECT_EQ(length->bytes, responses[0].body.size());
+    EXPECT_EQ(length->bytes, body.size());
+    EXPECT_TRUE(responses[0].hasBody);
+    EXPECT_TRUE(responses[0].body.empty());
     EXPECT_NE(length->thread, std::this_thread::get_id());
     EXPECT_EQ(reads, 1);
 
