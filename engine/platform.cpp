@@ -4,10 +4,10 @@
 
 namespace engine {
 
-void readBody(HttpResponse& response, const BodyReader& reader) {
-    if (!reader || !response.hasBody) return;
+std::string readBody(HttpResponse& response, const BodyReader& reader) {
+    if (!reader || !response.hasBody) return {};
     response.read = reader(response.body);
-    std::string().swap(response.body);
+    return std::move(response.body);
 }
 
 std::vector<FolderEntry> Platform::listFolder(Folder folder) const {

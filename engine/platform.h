@@ -104,9 +104,10 @@ struct HttpResponse {
 };
 
 // Runs the request's reader on a completed reply's body, as a platform does off the event thread
-// before it hands the reply over. The body is then freed here: a reader keeps what it needs of
-// it, and a long body's memory is given back on the thread that read it, not in the reply's event.
-void readBody(HttpResponse& response, const BodyReader& reader);
+// before it hands the reply over, and takes the body out of the response (a reader keeps what
+// it needs of it): the caller frees it once the reply is on its way, so that a long body's
+// memory goes back neither in the reply's event nor before it.
+std::string readBody(HttpResponse& response, const BodyReader& reader);
 
 struct DownloadEvent {
     enum class Phase { Began, Progress, Ended };
