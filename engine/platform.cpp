@@ -4,12 +4,6 @@
 
 namespace engine {
 
-std::string readBody(HttpResponse& response, const BodyReader& reader) {
-    if (!reader || !response.hasBody) return {};
-    response.read = reader(response.body);
-    return std::move(response.body);
-}
-
 std::vector<FolderEntry> Platform::listFolder(Folder folder) const {
     std::vector<FolderEntry> entries;
     std::error_code error;

@@ -106,8 +106,13 @@ struct HttpResponse {
 // Runs the request's reader on a completed reply's body, as a platform does off the event thread
 // before it hands the reply over, and takes the body out of the response (a reader keeps what
 // it needs of it): the caller frees it once the reply is on its way, so that a long body's
-// memory goes back neither in the reply's event nor before it.
-std::string readBody(HttpResponse& response, const BodyReader& reader);
+// memory goes back neither in the reply's event nor before it. Inline: the network module, loaded
+// apart, links no engine code.
+inline std::string readBody(HttpResponse& response, const BodyReader& reader) {
+    if (!reader || !response.hasBody) return {};
+    response.read = reader(response.body);
+    return std::move(response.body);
+}
 
 struct DownloadEvent {
     enum class Phase { Began, Progress, Ended };
