@@ -104,14 +104,14 @@ struct HttpResponse {
 };
 
 // Runs the request's reader on a completed reply's body, as a platform does off the event thread
-// before it hands the reply over, and takes the body out of the response (a reader keeps what
-// it needs of it): the caller frees it once the reply is on its way, so that a long body's
-// memory goes back neither in the reply's event nor before it. Inline: the network module, loaded
-// apart, links no engine code.
-inline std::string readBody(HttpResponse& response, const BodyReader& reader) {
-    if (!reader || !response.hasBody) return {};
+// before it hands the reply over. The body is then freed here: a reader keeps what it needs of
+// it, and a long body's memory goes back on the thread that read it. Were it freed while the
+// reply's event runs, the event's own first touches of memory would wait for it. Inline: the
+// network module, loaded apart, links no engine code.
+inline void readBody(HttpResponse& response, const BodyReader& reader) {
+    if (!reader || !response.hasBody) return;
     response.read = reader(response.body);
-    return std::move(response.body);
+    std::string().swap(response.body);
 }
 
 struct DownloadEvent {

@@ -259,14 +259,13 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     frame();
 
     // The reply's bytes are here, as the network hands them over: the reply's event, then a frame.
-    // The network frees the bytes it has read on its own thread, at the same time as the event
-    // and the frame: here they are freed after the frame.
+    // As the network's, the bytes are freed on the thread that read them.
     const std::size_t bytes = body->size();
     auto response = std::make_unique<engine::HttpResponse>(
         engine::HttpResponse{.completed = true, .status = 200, .hasBody = !body->empty(), .body = std::move(*body)});
     body.reset();
     const double replyStart = wallMs();
-    std::string readBytes = network.readOffTheEventThread(*response);
+    network.readOffTheEventThread(*response);
     const double replyRead = wallMs();
     engine.dispatch([&] {
         network.answer(*response);
@@ -275,7 +274,6 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     const double replyHandled = wallMs();
     frame();
     const double replyEnd = wallMs();
-    std::string().swap(readBytes);
     const double sinceMain = startup.sinceMainMs();
     const long peakKb = qtplatform::StartupProbe::peakRssKb();
     const long residentAtFrameKb = residentKb();

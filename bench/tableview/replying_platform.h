@@ -18,9 +18,8 @@ public:
     const std::string& requestedUrl() const { return url_; }
     bool waiting() const { return static_cast<bool>(done_); }
     // Reads the reply's body with the waiting request's reader, on a thread of its own, as the
-    // network's transfer thread does before it hands the reply over; returns the body, which the
-    // transfer thread frees while the event thread goes on.
-    std::string readOffTheEventThread(engine::HttpResponse& response) const;
+    // network's transfer thread does before it hands the reply over (and frees the body there).
+    void readOffTheEventThread(engine::HttpResponse& response) const;
     // Answers the waiting request, as the network's completion would.
     void answer(const engine::HttpResponse& response);
 
@@ -75,10 +74,8 @@ private:
     std::function<void(const engine::HttpResponse&)> done_;
 };
 
-inline std::string ReplyingPlatform::readOffTheEventThread(engine::HttpResponse& response) const {
-    std::string read;
-    std::thread([&] { read = engine::readBody(response, reader_); }).join();
-    return read;
+inline void ReplyingPlatform::readOffTheEventThread(engine::HttpResponse& response) const {
+    std::thread([&] { engine::readBody(response, reader_); }).join();
 }
 
 inline void ReplyingPlatform::answer(const engine::HttpResponse& response) {

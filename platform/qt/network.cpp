@@ -93,8 +93,6 @@ public:
 
     void finished(CURL* easy, const std::string& error) override {
         engine::HttpResponse response;
-        // A body read here is freed here too, after its reply is on its way to the event thread.
-        std::string readBytes;
         if (error.empty()) {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -103,7 +101,7 @@ public:
             response.hasBody = !body_.empty();
             response.body = std::move(body_);
             // Here, on the transfer thread, a long reply is decoded without holding up a frame.
-            readBytes = engine::readBody(response, request_.readBody);
+            engine::readBody(response, request_.readBody);
         } else {
             response.error = error;
         }
