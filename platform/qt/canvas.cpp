@@ -42,7 +42,7 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
       platform_(platform),
       engine_(driver.engine()),
       fields_(*this, driver),
-      pictures_(pixelsPerPoint(platform.device(), driver.engine().content())),
+      pictures_(pixelsPerPoint(platform.device(), driver.engine().content()), PictureCache::Work::Background),
       keyboard_(new KeyboardPanel(*this, [this](const PanelKey& key) { pressKey(key); })),
       overlayLayer_(new OverlayLayer(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -52,6 +52,8 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
     setMouseTracking(true);
     clock_.start();
     connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
+    // A picture read or made in the background: the frame after it paints it where it shows.
+    pictures_.setOnArrival([&driver] { driver.requestFrame(); });
 }
 
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
@@ -131,6 +133,7 @@ ScreenParts Canvas::parts() {
 
 QImage Canvas::screenshot() {
     const engine::DeviceInfo device = platform_.device();
+    // Its own cache, which reads at once: a screenshot shows every picture whole.
     PictureCache pictures(pixelsPerPoint(device, engine_.content()));
     return renderScreen(parts(), QSize(device.pixelWidth, device.pixelHeight), pictures);
 }
