@@ -298,6 +298,8 @@ void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
             readings.push_back({&entry, file, {}});
     }
     const auto read = [](Reading& r) { r.read = readFile(r.entry->stamp, r.file, false); };
+    // Even with nothing to read, handing over wakes Qt's threads.
+    if (readings.empty()) return;
     // One picture (a row coming into view) is read here: handing it over costs more than it saves.
     if (readings.size() == 1)
         read(readings.front());
