@@ -255,7 +255,7 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     // Frames as the pictures' results come in, until every picture in view is drawn; how many.
     const auto untilPicturesDrawn = [&] {
         int frames = 0;
-        while (pictures.working() > 0 || painter.waiting()) {
+        while (pictures.working() > 0 || pictures.hasNews() || painter.waiting()) {
             if (pictures.working() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             frame();
             ++frames;

@@ -142,7 +142,8 @@ void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     framePainter_.paintArea(p, event->region(), engine_.stage(), engine_.content(), letterbox(), pictures_,
                             &platform_.mapTiles());
-    if (afterPaint_) afterPaint_();
+    // A paint that still lacks pictures being read or made does not show the screen yet.
+    if (afterPaint_ && pictures_.working() == 0 && !pictures_.hasNews() && !framePainter_.waiting()) afterPaint_();
 }
 
 void Canvas::resizeEvent(QResizeEvent*) {

@@ -265,6 +265,7 @@ std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Siz
 
 FramePainter::Plan FramePainter::plan(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
                                       QSize frame, PictureCache& pictures) {
+    pictures.takeNews();
     pictures.beginPaint();
     std::vector<Entry> now = entries(stage, content, letterbox, pictures);
     Plan plan;

@@ -101,8 +101,8 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
     void readArrived(const std::filesystem::path& file, bool asMask, const Stamp& stamp, Read read);
     const QImage* find(const DrawnIndex& index);
     void keep(const DrawnIndex& index, const QImage& image);
-    // The result of `job`, run on a worker, handed to `arrive` on the event thread if this state
-    // is still there.
+    // The result of `job`, run on a worker, comes back to the event thread (if this state is
+    // still there) and waits among the news until a frame hands it to `arrive`.
     template <class Job, class Arrive>
     void post(Job job, Arrive arrive);
     void announce();
@@ -117,20 +117,29 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
     std::map<DrawnIndex, std::list<Drawn>::iterator> drawnIndex;
     std::size_t drawnBytes = 0;
     std::set<DrawnIndex> composing;
-    std::size_t reads = 0;
+    std::size_t inFlight = 0;
+    std::vector<std::function<void()>> news;
     std::function<void()> onArrival;
     bool announced = false;
 };
 
 template <class Job, class Arrive>
 void PictureCache::State::post(Job job, Arrive arrive) {
+    ++inFlight;
     QThreadPool::globalInstance()->start(
         [weak = weak_from_this(), box = mailbox, job = std::move(job), arrive = std::move(arrive)]() mutable {
             auto result = job();
             QMetaObject::invokeMethod(
                 box.get(),
                 [weak, arrive = std::move(arrive), result = std::move(result)]() mutable {
-                    if (const auto state = weak.lock()) arrive(*state, std::move(result));
+                    const auto state = weak.lock();
+                    if (!state) return;
+                    --state->inFlight;
+                    State* kept = state.get();
+                    state->news.push_back([kept, arrive = std::move(arrive), result = std::move(result)]() mutable {
+                        arrive(*kept, std::move(result));
+                    });
+                    state->announce();
                 },
                 Qt::QueuedConnection);
         });
@@ -170,7 +179,6 @@ void PictureCache::State::startRead(Entry& entry, const std::filesystem::path& f
         return;
     }
     entry.reading = true;
-    ++reads;
     post([stamp = entry.stamp, file, asMask] { return readFile(stamp, file, asMask); },
          [stamp = entry.stamp, file, asMask](State& state, Read read) {
              state.readArrived(file, asMask, stamp, std::move(read));
@@ -178,7 +186,6 @@ void PictureCache::State::startRead(Entry& entry, const std::filesystem::path& f
 }
 
 void PictureCache::State::readArrived(const std::filesystem::path& file, bool asMask, const Stamp& stamp, Read read) {
-    --reads;
     auto& cache = asMask ? masks : pictures;
     const auto found = cache.find(file);
     // The file changed while it was read: the read of the new one is under way.
@@ -187,7 +194,6 @@ void PictureCache::State::readArrived(const std::filesystem::path& file, bool as
     entry.image = std::move(read.image);
     entry.natural = read.natural;
     entry.reading = false;
-    announce();
 }
 
 PictureCache::State::Entry& PictureCache::State::load(std::map<std::filesystem::path, Entry>& cache,
@@ -276,7 +282,6 @@ QImage PictureCache::drawnWhenReady(const DrawnKey& key, std::function<QImage()>
         state.post(std::move(compose), [index](State& s, QImage image) {
             s.composing.erase(index);
             s.keep(index, image);
-            s.announce();
         });
     return {};
 }
@@ -313,6 +318,14 @@ void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
 
 void PictureCache::setOnArrival(std::function<void()> onArrival) { state_->onArrival = std::move(onArrival); }
 
-std::size_t PictureCache::working() const { return state_->reads + state_->composing.size(); }
+std::size_t PictureCache::working() const { return state_->inFlight; }
+
+bool PictureCache::hasNews() const { return !state_->news.empty(); }
+
+void PictureCache::takeNews() {
+    std::vector<std::function<void()>> news;
+    news.swap(state_->news);
+    for (auto& arrive : news) arrive();
+}
 
 }  // namespace qtplatform

@@ -8,8 +8,8 @@
 //
 // A cache for the window reads and makes its pictures in the background, on Qt's threads: a
 // paint never waits for a file, a decoder or a scaling, it draws what lies under a picture that
-// is not at hand yet. Each result comes back as an event on the event thread, is kept, and then
-// the owner hears of it (it paints again). A cache for a screenshot does it all at once, inside
+// is not at hand yet. Each result comes back as an event on the event thread, the owner hears of
+// it, and its next frame takes it in and paints it. A cache for a screenshot does it all at once, inside
 // the paint, so that the picture is whole.
 #pragma once
 
@@ -73,7 +73,11 @@ public:
     // its pictures by value) and the result is null until it has come back.
     QImage drawnWhenReady(const DrawnKey& key, std::function<QImage()> compose);
 
-    // Called on the event thread once results have come back and been kept.
+    // Results that have come back wait until a frame takes them in, so that the paints between
+    // two frames all see the same pictures.
+    void takeNews();
+    bool hasNews() const;
+    // Called on the event thread once results have come back (once for those that come together).
     void setOnArrival(std::function<void()> onArrival);
     // Reads and pictures being made on workers whose results have not come back yet.
     std::size_t working() const;

@@ -124,4 +124,31 @@ TEST_F(CanvasFrames, PicturesThatComeBackWhileTheListScrollsShowWhereTheirRowsAr
     }
 }
 
+TEST_F(CanvasFrames, APaintCountsAsShowingTheScreenOnlyWithItsPictures) {
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "logo.png";
+    QImage logo(200, 200, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    ASSERT_TRUE(logo.save(QString::fromStdString(file.string())));
+    engine.stage().clear();
+    auto page = engine::newRect(engine.stage(), 160, 284.5, 320, 569);
+    page->fill = engine::Color::white();
+    auto picture = engine::newImage(engine.stage(), file.string(), 100, 100);
+    picture->x = 160;
+    picture->y = 200;
+    const QPoint centre = windowPoint(160, 200);
+    std::vector<QRgb> seen;
+    canvas().setAfterPaint([&] {
+        const auto* buffer = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        seen.push_back(buffer ? buffer->pixel(centre) : 0);
+    });
+    driver.requestFrame();
+    for (int i = 0; i < 4; ++i) {
+        runEvents();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    runEvents();
+    ASSERT_FALSE(seen.empty());
+    for (const QRgb pixel : seen) EXPECT_EQ(QColor(pixel), QColor(Qt::darkCyan));
+}
+
 }  // namespace

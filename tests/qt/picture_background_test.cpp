@@ -48,7 +48,7 @@ int paintUntilWhole(qtplatform::FramePainter& painter, QImage& frame, const engi
     const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
     for (int paints = 1;; ++paints) {
         painter.paint(frame, root, kContent, letterbox, pictures, nullptr);
-        if ((pictures.working() == 0 && !painter.waiting()) || paints == 10) return paints;
+        if ((pictures.working() == 0 && !pictures.hasNews() && !painter.waiting()) || paints == 10) return paints;
         settle(pictures);
     }
 }
@@ -212,15 +212,17 @@ TEST_F(PictureBackgroundTest, AFileReplacedWhileItIsReadEndsAsTheNewPicture) {
             pictures.beginPaint();
             pictures.picture(shop);
         }
-        // The owner paints again whenever it hears of a result.
+        // The owner paints again whenever it hears of a result, its frame taking the result in.
         for (int round = 0; round < 5 && (pictures.working() > 0 || heard); ++round) {
             heard = false;
             settle(pictures);
             QCoreApplication::processEvents();
+            pictures.takeNews();
             pictures.beginPaint();
             pictures.picture(shop);
         }
         settle(pictures);
+        pictures.takeNews();
         pictures.beginPaint();
         EXPECT_EQ(pictures.picture(shop).size(), QSize(40, 30)) << c.what;
         EXPECT_EQ(pictures.picture(shop).pixelColor(0, 0), QImage(QString::fromStdString(shop.string())).pixelColor(0, 0))
