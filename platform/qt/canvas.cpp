@@ -12,6 +12,9 @@ namespace qtplatform {
 
 namespace {
 
+// The engine's frames while anything moves.
+constexpr double kFrameMs = 16;
+
 double pixelsPerPoint(const engine::DeviceInfo& device, engine::Size content) {
     return content.width > 0 ? device.pixelWidth / content.width : 1;
 }
@@ -52,8 +55,13 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
     setMouseTracking(true);
     clock_.start();
     connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
-    // A picture read or made in the background: the frame after it paints it where it shows.
-    pictures_.setOnArrival([&driver] { driver.requestFrame(); });
+    // A picture read or made in the background is painted by the next frame: while the screen
+    // moves, the one already due (another frame now would paint the screen twice); on a still
+    // screen, one of its own.
+    pictures_.setOnArrival([this] {
+        const auto due = engine_.nextFrameDue();
+        if (!due || *due - driver_.now() > kFrameMs) driver_.requestFrame();
+    });
 }
 
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -53,6 +54,17 @@ Read readFile(const Stamp& stamp, const std::filesystem::path& file, bool asMask
     if (stamp.size < 0) return {};
     const QImage image(QString::fromStdString(stamp.chosen.string()));
     return {asMask && !image.isNull() ? greyAsAlpha(image) : image, engine::pictureSize(file)};
+}
+
+// Threads of their own: Qt's painter shares large fills out over its global pool and waits for
+// them, which must not queue behind pictures being read. Gone with the application.
+QThreadPool& workers() {
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return threads;
+    }();
+    return *pool;
 }
 
 // DrawnKey with the mask's place in 1/64 pixels, so that equal places compare equal.
@@ -126,7 +138,7 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
 template <class Job, class Arrive>
 void PictureCache::State::post(Job job, Arrive arrive) {
     ++inFlight;
-    QThreadPool::globalInstance()->start(
+    workers().start(
         [weak = weak_from_this(), box = mailbox, job = std::move(job), arrive = std::move(arrive)]() mutable {
             auto result = job();
             QMetaObject::invokeMethod(
@@ -319,6 +331,8 @@ void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
 void PictureCache::setOnArrival(std::function<void()> onArrival) { state_->onArrival = std::move(onArrival); }
 
 std::size_t PictureCache::working() const { return state_->inFlight; }
+
+void PictureCache::waitForWorkers() { workers().waitForDone(); }
 
 bool PictureCache::hasNews() const { return !state_->news.empty(); }
 

@@ -6,7 +6,7 @@
 // once and then copied to the screen frame after frame, since scaling and masking every frame
 // costs several times what all the rest of a frame does.
 //
-// A cache for the window reads and makes its pictures in the background, on Qt's threads: a
+// A cache for the window reads and makes its pictures in the background, on threads: a
 // paint never waits for a file, a decoder or a scaling, it draws what lies under a picture that
 // is not at hand yet. Each result comes back as an event on the event thread, the owner hears of
 // it, and its next frame takes it in and paints it. A cache for a screenshot does it all at once, inside
@@ -81,6 +81,9 @@ public:
     void setOnArrival(std::function<void()> onArrival);
     // Reads and pictures being made on workers whose results have not come back yet.
     std::size_t working() const;
+    // Blocks until the workers of every cache are idle; their results are then on their way
+    // back as events (tests).
+    static void waitForWorkers();
 
     struct State;
 

@@ -4,11 +4,12 @@
 // the list scrolls are painted where their rows are by then.
 #include "phone_window_fixture.h"
 
+#include "platform/qt/picture_cache.h"
+
 #include "engine/widgets/scroll_view.h"
 
 #include <QBackingStore>
 #include <QLineEdit>
-#include <QThreadPool>
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(CanvasFrames, PicturesThatComeBackWhileTheListScrollsShowWhereTheirRowsAr
         list.scrollToY(offset);
         driver.requestFrame();
         runEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        qtplatform::PictureCache::waitForWorkers();
         runEvents();
     }
     // One more that nothing else on the screen moves for: its result alone brings the frame.
@@ -107,7 +108,7 @@ TEST_F(CanvasFrames, PicturesThatComeBackWhileTheListScrollsShowWhereTheirRowsAr
     driver.requestFrame();
     runEvents();
     for (int i = 0; i < 3; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
+        qtplatform::PictureCache::waitForWorkers();
         runEvents();
     }
     const auto stale = staleIn(window);
@@ -144,7 +145,7 @@ TEST_F(CanvasFrames, APaintCountsAsShowingTheScreenOnlyWithItsPictures) {
     driver.requestFrame();
     for (int i = 0; i < 4; ++i) {
         runEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        qtplatform::PictureCache::waitForWorkers();
     }
     runEvents();
     ASSERT_FALSE(seen.empty());

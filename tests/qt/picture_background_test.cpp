@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -37,7 +36,7 @@ public:
 // Lets the workers finish and their results come back, as the event loop would.
 void settle(qtplatform::PictureCache& pictures) {
     while (pictures.working() > 0) {
-        QThreadPool::globalInstance()->waitForDone();
+        qtplatform::PictureCache::waitForWorkers();
         QCoreApplication::processEvents();
     }
 }
@@ -181,7 +180,7 @@ TEST_F(PictureBackgroundTest, AResultThatComesBackAfterItsCacheIsGoneDoesNothing
         painter.paint(frame, *root, kContent, qtplatform::Letterbox::fit(frame.size(), kContent), pictures, nullptr);
         ASSERT_GT(pictures.working(), 0u);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    qtplatform::PictureCache::waitForWorkers();
     QCoreApplication::processEvents();
     EXPECT_EQ(*heard, 0);
 }
