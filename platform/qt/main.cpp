@@ -7,6 +7,7 @@
 #include "phone_window.h"
 #include "qt_platform.h"
 #include "startup_probe.h"
+#include "text_layout.h"
 #include "tour.h"
 #include "warm_up.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
     }
+    keepLargeGlyphs();
     int qtArgc = 1;
     LoggedApplication application(qtArgc, argv);
     application.setFrameLog(frames.get());
