@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
 
     orvani::AppHandle app;
     driver.deliver([&app, &engine] { app = orvani::launch(engine); });
-    window.show();
+    window.showWithBuffer();
     startup.reached(StartupProbe::Stage::Window);
 
     std::unique_ptr<Tour> tour;
