@@ -1,5 +1,6 @@
-// The phone window resized to any shape: the screen keeps the phone's shape, centred between
-// black bars, and the native fields and the keyboard follow it.
+// The phone window: its first paint fills the buffer made when it was shown; resized to any
+// shape, the screen keeps the phone's shape, centred between black bars, and the native fields
+// and the keyboard follow it.
 #include "phone_window_fixture.h"
 
 #include <QBackingStore>
