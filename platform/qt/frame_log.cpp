@@ -3,6 +3,7 @@
 #include "clocks.h"
 
 #include <QMetaEnum>
+#include <QThread>
 
 #include <cxxabi.h>
 
@@ -189,7 +190,7 @@ bool FrameLog::screenshotWritten() {
 }
 
 bool LoggedApplication::notify(QObject* receiver, QEvent* event) {
-    if (!log_) return QApplication::notify(receiver, event);
+    if (!log_ || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     // Ends the event also when the handler throws.
     struct Depth {
         LoggedApplication& app;

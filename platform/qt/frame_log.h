@@ -87,7 +87,9 @@ private:
 };
 
 // The application object of orvani-agent: tells the frame log, when there is one, where each
-// top-level event begins and ends (events sent from inside another event belong to it).
+// top-level event of the event thread begins and ends (events sent from inside another event
+// belong to it). Qt also delivers events to objects of worker threads through notify, on those
+// threads; they are no frames of the event thread, and the log is not theirs to touch.
 class LoggedApplication : public QApplication {
 public:
     LoggedApplication(int& argc, char** argv) : QApplication(argc, argv) {}

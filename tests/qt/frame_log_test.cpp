@@ -11,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -198,6 +199,29 @@ TEST_F(FrameLogTest, AnotherQtEventIsNamedByItsTypeAndReceiverWhenItTakesAMillis
     EXPECT_GE(named->ran.at("other:MetaCall@results"), 3);
     EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const Frame& f) { return f.ran.count("other:MetaCall@results"); }),
               1) << "a short one is plain other";
+}
+
+// Qt hands a worker thread's events to the application object too, on that thread. Before they
+// were left out, they raced the event thread's frames: lines began before others ended, and the
+// first one of a run could show a length of minus the clock.
+TEST_F(FrameLogTest, EventsOfAWorkerThreadAreNoFramesOfTheEventThread) {
+    QThread worker;
+    worker.start();
+    QObject busy;
+    busy.setObjectName("worker");
+    busy.moveToThread(&worker);
+    for (int i = 0; i < 20; ++i) {
+        QMetaObject::invokeMethod(&busy, [] { busyFor(2); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, [] { busyFor(1); });
+        runEventsFor(3);
+    }
+    QMetaObject::invokeMethod(&busy, [] {}, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+
+    const auto found = frames();
+    EXPECT_FALSE(found.empty());
+    EXPECT_TRUE(std::none_of(found.begin(), found.end(), [](const Frame& f) { return f.ran.count("other:MetaCall@worker"); }));
 }
 
 TEST_F(FrameLogTest, AFrameThatAddsAFileToTheWatchedFolderWroteAScreenshot) {
