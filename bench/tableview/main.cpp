@@ -8,7 +8,7 @@
 //     log, the tab's handling, the rows in view) and the frame after it (the engine's frame,
 //     painting the stage into a picture of the device's size) apart;
 //   - from the reply's bytes to the first frame with every picture in view drawn: the window's
-//     cache reads and makes the pictures on Qt's threads, and their results come back as events
+//     cache reads and makes the pictures on worker threads, and their results come back as events
 //     (taken in here as the event loop would, between frames);
 //   - leaving the tab (its group removed, as the home screen does, and a frame);
 //   - the decoding alone (json::decode of the same bytes, the fastest of a few);

@@ -9,7 +9,7 @@
 # off the event thread as the network does it ("read"), the reply's event (the client's log, the
 # tab filling its table) and the frame after it apart.
 # "reply->pics" runs from the same bytes to the first frame with every picture in view drawn: the
-# pictures are read, scaled and masked on Qt's threads, and each result comes back as an event
+# pictures are read, scaled and masked on worker threads, and each result comes back as an event
 # that the next frame paints; "pf" is the number of frames from the first with rows to that one.
 # A scrolling frame moves a finger 10 points up the list, runs engine.frame and paints the stage
 # with the window's painter into a 1080 × 1920 picture; FRAMES of them (default 600). "CPU" is
