@@ -26,6 +26,9 @@ namespace {
 
 // The push service as the app names it in the title of a notification without extra data.
 constexpr const char* kPushServiceName = "Push";
+// The splash screen's first frame is up well within this, and its decision, the first thing
+// that reads the store, comes seconds later.
+constexpr double kStoreOpenDelayMs = 100;
 
 void registerScenes(App& app) {
     auto& scenes = app.scenes();
@@ -56,9 +59,17 @@ void onNotification(App& app, const std::string& message, const std::optional<en
     }
 }
 
+// What the state keeps of the store, read as soon as it opens.
+void takeStored(App& app) {
+    app.myapp.lang = app.db.GET_DATA("language").value_or("th");
+    app.myapp.chkusername = app.db.GET_DATA("username").value_or("");
+}
+
 bool onKey(App& app, const engine::KeyEvent& event) {
     if (event.keyName != "back") return false;
     if (!event.down) {
+        // The question is asked in the stored language, even in the splash screen's first moment.
+        app.db.connect();
         // Enter answers "No" as Escape does: no key ends the app by surprise.
         app.alert({.title = "Warning",
                    .message = app.dict("exitapp"),
@@ -80,11 +91,11 @@ AppHandle launch(engine::Engine& engine) {
     MyApp& my = app.myapp;
     engine::Platform& platform = app.platform;
 
-    app.db.connect();
+    // Creating the store at a first launch waits for the disk: it opens after the first frame.
+    app.db.connectSoon(engine.timers(), kStoreOpenDelayMs, [&app] { takeStored(app); });
     registerScenes(app);
     lib_util::deleteAllFile(platform);
 
-    my.lang = app.db.GET_DATA("language").value_or("th");
     const engine::DeviceInfo device = platform.device();
     my.deviceid = device.identifier;
     my.buildMode = build::kBuildMode;
@@ -107,7 +118,6 @@ AppHandle launch(engine::Engine& engine) {
 
     app.api.emplace(app);
     platform.setStatusBarTranslucent();
-    my.chkusername = app.db.GET_DATA("username").value_or("");
 
     my.tabBarBackgroundFile = "assets/tabBarBg7_2.png";
     my.tabBarLeft = "assets/tabBar_tabSelectedLeft7_2.png";

@@ -1,4 +1,5 @@
-// The launch sequence: fills the application state, opens the store, loads the service client,
+// The launch sequence: fills the application state, has the store open just after the first
+// frame (with what the state keeps of it), loads the service client,
 // enters the splash screen and installs the app-wide handlers. The platform keeps the returned
 // app alive for as long as the engine runs.
 #pragma once

@@ -3,6 +3,7 @@
 //   build/default/tools/orvani-assetgen assets        (from the repository root)
 
 #include "draw.h"
+#include "quick_png.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ namespace {
 
 enum class Kind {
     Alpha,  // PNG with alpha, transparent start
+    FirstFrame,  // the same, written to be read quickly (quick_png.h): a picture of the first frame
     Grey,   // 8-bit greyscale PNG without alpha, black start
     Jpeg,   // opaque JPEG, white start
 };
@@ -33,7 +35,7 @@ std::vector<Asset> assets()
 {
     using namespace colour;
     return {
-        {"logo.png", 200, 200, Kind::Alpha, drawLogo},
+        {"logo.png", 200, 200, Kind::FirstFrame, drawLogo},
         {"login-user.png", 25, 25, Kind::Alpha, drawLoginUser},
         {"login-password.png", 25, 25, Kind::Alpha, drawLoginPassword},
         {"arrow_left.png", 35, 35, Kind::Alpha, drawArrowLeft},
@@ -82,6 +84,7 @@ QImage render(const Asset& a, int scale)
     QImage img;
     switch (a.kind) {
     case Kind::Alpha:
+    case Kind::FirstFrame:
         img = QImage(a.w * scale, a.h * scale, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         break;
@@ -103,7 +106,8 @@ QImage render(const Asset& a, int scale)
         a.draw(c);
     }
     switch (a.kind) {
-    case Kind::Alpha: return img.convertToFormat(QImage::Format_ARGB32);
+    case Kind::Alpha:
+    case Kind::FirstFrame: return img.convertToFormat(QImage::Format_ARGB32);
     case Kind::Grey: return img.convertToFormat(QImage::Format_Grayscale8);
     case Kind::Jpeg: return img;
     }
@@ -135,8 +139,9 @@ int main(int argc, char** argv)
         for (int scale : {1, 2}) {
             const QString file = out.filePath(variantName(QString::fromLatin1(a.name), scale));
             const QImage img = render(a, scale);
-            const bool ok = a.kind == Kind::Jpeg ? img.save(file, "JPEG", 90)
-                                                 : img.save(file, "PNG");
+            const bool ok = a.kind == Kind::Jpeg         ? img.save(file, "JPEG", 90)
+                            : a.kind == Kind::FirstFrame ? saveQuickPng(img, file)
+                                                         : img.save(file, "PNG");
             if (!ok) {
                 std::fprintf(stderr, "failed to write %s\n", qPrintable(file));
                 ++failures;

@@ -153,9 +153,29 @@ Db::~Db() {
     if (db_) sqlite3_close_v2(db_);
 }
 
+void Db::connectSoon(engine::Timers& timers, double delayMs, std::function<void()> opened) {
+    waiting_ = true;
+    opened_ = std::move(opened);
+    timers.after(delayMs, [this, alive = lifetime()] {
+        if (!alive.expired() && waiting_) connect();
+    });
+}
+
+sqlite3* Db::file() {
+    if (waiting_) connect();
+    return db_;
+}
+
 void Db::connect() {
-    platform_.log("DB Connect..");
-    if (db_) return;
+    waiting_ = false;
+    if (!db_) {
+        platform_.log("DB Connect..");
+        openFile();
+    }
+    if (auto opened = std::exchange(opened_, nullptr)) opened();
+}
+
+void Db::openFile() {
     const std::filesystem::path path = platform_.pathFor(kFileName, engine::Folder::Documents);
     std::string why;
     Opened opened = open(path, db_, why);
@@ -195,18 +215,19 @@ void Db::SET_DATA(const std::string& key, const std::string& value) {
         writePin(value, "DB write failed: password (protected storage)");
         return;
     }
-    if (!db_) {
+    sqlite3* db = file();
+    if (!db) {
         platform_.log("DB write failed: " + key + " (store not open)");
         return;
     }
-    Statement statement(db_, "INSERT OR REPLACE INTO data (key, value) VALUES (?, ?)");
+    Statement statement(db, "INSERT OR REPLACE INTO data (key, value) VALUES (?, ?)");
     if (!statement.bind(1, key) || !statement.bind(2, value) || statement.step() != SQLITE_DONE)
         platform_.log("DB write failed: " + key + ": " + statement.error());
 }
 
 std::optional<std::string> Db::GET_DATA(const std::string& key) {
     if (key == kPinKey) return std::nullopt;
-    return readRow(db_, platform_, key);
+    return readRow(file(), platform_, key);
 }
 
 void Db::GET_PIN(std::function<void(const std::optional<std::string>&)> done) {
@@ -214,7 +235,7 @@ void Db::GET_PIN(std::function<void(const std::optional<std::string>&)> done) {
                                    done = std::move(done)](const engine::SecretRead& secret) {
         if (alive.expired()) return;
         if (secret.value) return done(secret.value);
-        const std::optional<std::string> old = readRow(db_, platform_, kPinKey);
+        const std::optional<std::string> old = readRow(file(), platform_, kPinKey);
         // While protected storage cannot be read, it may hold a PIN of its own: leave both alone.
         // The row is the only copy of the PIN until protected storage has taken it.
         if (old && secret.ok && changes == pinChanges_)
@@ -227,7 +248,7 @@ void Db::writePin(const std::string& pin, std::string failure) {
     platform_.writeSecret(kPinKey, pin, [this, alive = lifetime(), failure = std::move(failure)](bool written) {
         if (alive.expired()) return;
         if (written)
-            deleteRow(db_, platform_, kPinKey);
+            deleteRow(file(), platform_, kPinKey);
         else
             platform_.log(failure);
     });
@@ -241,12 +262,13 @@ void Db::DEL_DATA(const std::string& key) {
         });
     }
     // For the PIN too: an old row left in the file would otherwise come back on the next read.
-    deleteRow(db_, platform_, key);
+    deleteRow(file(), platform_, key);
 }
 
 void Db::SHOW_DATA() {
-    if (!db_) return;
-    Statement statement(db_, "SELECT key, value FROM data");
+    sqlite3* db = file();
+    if (!db) return;
+    Statement statement(db, "SELECT key, value FROM data");
     int result;
     while ((result = statement.step()) == SQLITE_ROW) {
         const std::string key = statement.text(0).value_or("");
@@ -257,6 +279,8 @@ void Db::SHOW_DATA() {
 }
 
 void Db::closeDB() {
+    waiting_ = false;
+    opened_ = nullptr;
     if (!db_) return;
     sqlite3_close_v2(db_);
     db_ = nullptr;

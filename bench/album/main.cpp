@@ -16,6 +16,7 @@
 #include "tree.h"
 
 #include "engine/scene.h"
+#include "platform/qt/text_layout.h"
 
 #include <QApplication>
 
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
+    qtplatform::keepLargeGlyphs();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-bench-album"));
     bench::Rig rig(ORVANI_PACKAGE_DIR);

@@ -14,6 +14,7 @@
 // folders), a keyring session and fresh demo data: bench/editor/run.sh sees to all of it.
 #include "measures.h"
 #include "pictures.h"
+#include "platform/qt/text_layout.h"
 
 #include <QApplication>
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
+    qtplatform::keepLargeGlyphs();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-bench-editor"));
     if (arguments.writePhoto || arguments.writeIdCard) return writePicture(arguments);

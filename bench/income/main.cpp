@@ -22,6 +22,7 @@
 #include "platform/qt/engine_driver.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/startup_probe.h"
+#include "platform/qt/text_layout.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
+    qtplatform::keepLargeGlyphs();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-bench-income"));
     const auto folders = qtplatform::AppFolders::standard(ORVANI_PACKAGE_DIR);

@@ -3,7 +3,10 @@
 # the process to the first frame of the splash screen, painted whole (the status bar too), over
 # RUNS runs (default 15) after one warm-up run that is not counted. The part before main
 # (loading the shared libraries, relocation, static constructors) is shown apart from main →
-# first frame.
+# first frame, and that in turn is cut into its stages: the application object, the window
+# (its widgets made and shown), the launch (the app's first event and the engine's first frame),
+# the paint of the display tree (the window's buffer, the logo) and the rest of the first show
+# (the status bar over the tree, the buffer handed to the screen).
 #
 #   bench/startup/run.sh BUILD_DIR [RUNS]
 #
@@ -57,7 +60,9 @@ for run in $(seq 1 "$runs"); do
   pre=$(field pre_main_ms <<<"$line")
   main=$(field main_to_frame_ms <<<"$line")
   rss=$(field peak_rss_kb <<<"$line")
-  echo "$pre $main $rss" >>"$work/results"
+  stages=""
+  for stage in app window launch paint show; do stages="$stages $(field ${stage}_ms <<<"$line")"; done
+  echo "$pre $main $rss$stages" >>"$work/results"
 done
 
 # median, minimum and maximum of one column of the results
@@ -69,12 +74,17 @@ stats() {
       printf "%10.1f %10.1f %10.1f", median, value[1], value[NR]
     }'
 }
-awk '{ printf "%s %s %s %.3f\n", $1, $2, $3, $1 + $2 }' "$work/results" >"$work/with-total"
+awk '{ printf "%s %.3f\n", $0, $1 + $2 }' "$work/results" >"$work/with-total"
 mv "$work/with-total" "$work/results"
 
 echo "orvani-agent start-up, offscreen 1080x1920, $runs runs (after 1 warm-up run)"
 printf '%-32s %10s %10s %10s\n' "" median min max
 printf '%-32s %s\n' "exec -> main (ms)" "$(stats 1)"
 printf '%-32s %s\n' "main -> first splash frame (ms)" "$(stats 2)"
-printf '%-32s %s\n' "exec -> first splash frame (ms)" "$(stats 4)"
+printf '%-32s %s\n' "  application object (ms)" "$(stats 4)"
+printf '%-32s %s\n' "  window made and shown (ms)" "$(stats 5)"
+printf '%-32s %s\n' "  launch, first engine frame (ms)" "$(stats 6)"
+printf '%-32s %s\n' "  paint of the tree (ms)" "$(stats 7)"
+printf '%-32s %s\n' "  rest of the first show (ms)" "$(stats 8)"
+printf '%-32s %s\n' "exec -> first splash frame (ms)" "$(stats 9)"
 printf '%-32s %s\n' "peak resident memory (kB)" "$(stats 3)"

@@ -7,10 +7,15 @@
 //     event thread (as the network's transfer thread does it), the reply's event (the client's
 //     log, the tab's handling, the rows in view) and the frame after it (the engine's frame,
 //     painting the stage into a picture of the device's size) apart;
+//   - from the reply's bytes to the first frame with every picture in view drawn: the window's
+//     cache reads and makes the pictures on worker threads, and their results come back as events
+//     (taken in here as the event loop would, between frames);
 //   - leaving the tab (its group removed, as the home screen does, and a frame);
 //   - the decoding alone (json::decode of the same bytes, the fastest of a few);
 //   - the process CPU time of one frame while a finger drags the list up 10 points a frame
-//     (the touch, engine.frame, painting) over many frames: median, 95th percentile, most;
+//     (the events that came in, the touch, engine.frame, painting) over many frames: median,
+//     95th percentile, most; and the same for the event thread's CPU time alone (the pictures'
+//     workers left out);
 //   - the peak resident memory at the first frame with rows, the resident memory then, and the
 //     live display objects (the whole stage walked), which stay the same whatever the number
 //     of rows.
@@ -19,7 +24,8 @@
 //                                                         pictures into the caches folder
 //   orvani-bench-tableview --reply REPLY_FILE [--frames F] [--shot PNG]
 //                                                         measures (F = 600 by default), and
-//                                                         saves the first frame with rows
+//                                                         saves the first frame with every
+//                                                         picture drawn
 //
 // The pictures are in the cache before the run, so every row shows its shop's picture with the
 // ring, over the placeholder: the most a shop row ever draws. The home screen's bars around the
@@ -40,6 +46,7 @@
 #include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/startup_probe.h"
+#include "platform/qt/text_layout.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -117,6 +124,7 @@ Arguments parseArguments(int argc, char** argv) {
 }
 
 double cpuMs() { return qtplatform::clockMs(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuMs() { return qtplatform::clockMs(CLOCK_THREAD_CPUTIME_ID); }
 double wallMs() { return qtplatform::clockMs(CLOCK_MONOTONIC); }
 
 // The resident memory now, from /proc/self/statm.
@@ -235,14 +243,25 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     }
     const engine::Size content = engine.content();
 
-    // Painted as the canvas paints itself, into a picture of the window's format and size.
-    qtplatform::PictureCache pictures(kPixelWidth / content.width);
+    // Painted as the canvas paints itself, into a picture of the window's format and size, with
+    // its pictures read and made in the background.
+    qtplatform::PictureCache pictures(kPixelWidth / content.width, qtplatform::PictureCache::Work::Background);
     qtplatform::FramePainter painter;
     QImage screen(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
     const qtplatform::Letterbox letterbox = qtplatform::Letterbox::fit(screen.size(), content);
     const auto frame = [&] {
         engine.frame(wallMs());
         painter.paint(screen, engine.stage(), content, letterbox, pictures, nullptr);
+    };
+    // Frames as the pictures' results come in, until every picture in view is drawn; how many.
+    const auto untilPicturesDrawn = [&] {
+        int frames = 0;
+        while (pictures.working() > 0 || pictures.hasNews() || painter.waiting()) {
+            if (pictures.working() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            frame();
+            ++frames;
+        }
+        return frames;
     };
 
     // The shop list's tab as the home screen holds it, before the reply.
@@ -257,6 +276,8 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
         return 1;
     }
     frame();
+    // The reply takes a while: by then the tab's own pictures (the placeholder) are at hand.
+    untilPicturesDrawn();
 
     // The reply's bytes are here, as the network hands them over: the reply's event, then a frame.
     // As the network's, the bytes are freed on the thread that read them.
@@ -279,17 +300,22 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     const long residentAtFrameKb = residentKb();
     const std::size_t objectsFirst = countObjects(engine.stage());
     const std::string count = shopCount(engine.stage());
+    const int pictureFrames = untilPicturesDrawn();
+    const double picturesEnd = wallMs();
     if (a.shot && !screen.save(QString::fromStdString(*a.shot))) std::fprintf(stderr, "cannot write %s\n", a.shot->c_str());
 
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu, threadCpu, wall;
     std::size_t objectsMost = objectsFirst;
     engine.touch(drag(engine::TouchPhase::Began, kDragStartY));
     for (int i = 1; i <= a.frames; ++i) {
         const double cpu0 = cpuMs();
+        const double threadCpu0 = threadCpuMs();
         const double wall0 = wallMs();
+        QCoreApplication::processEvents();
         engine.touch(drag(engine::TouchPhase::Moved, kDragStartY - kScrollStep * i));
         frame();
         cpu.push_back(cpuMs() - cpu0);
+        threadCpu.push_back(threadCpuMs() - threadCpu0);
         wall.push_back(wallMs() - wall0);
         objectsMost = std::max(objectsMost, countObjects(engine.stage()));
     }
@@ -312,17 +338,21 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     }
 
     const Spread cpuSpread = spreadOf(cpu);
+    const Spread threadCpuSpread = spreadOf(threadCpu);
     const Spread wallSpread = spreadOf(wall);
     char preMain[32] = "na";
     if (startup.preMainMs()) std::snprintf(preMain, sizeof preMain, "%.3f", *startup.preMainMs());
     std::printf(
         "tableview rows=%s bytes=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_read_ms=%.3f reply_event_ms=%.3f "
-        "reply_frame_ms=%.3f decode_ms=%.3f leave_ms=%.3f frames=%d frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f "
-        "frame_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f peak_rss_kb=%ld rss_kb=%ld "
-        "objects_first=%zu objects_max=%zu\n",
+        "reply_frame_ms=%.3f reply_to_pictures_ms=%.3f picture_frames=%d decode_ms=%.3f leave_ms=%.3f frames=%d "
+        "frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f frame_cpu_max_ms=%.3f frame_thread_cpu_median_ms=%.3f "
+        "frame_thread_cpu_p95_ms=%.3f frame_thread_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f "
+        "peak_rss_kb=%ld rss_kb=%ld objects_first=%zu objects_max=%zu\n",
         count.c_str(), bytes, preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
-        replyRead - replyStart, replyHandled - replyRead, replyEnd - replyHandled, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95,
-        cpuSpread.most, wallSpread.median, wallSpread.p95, peakKb, residentAtFrameKb, objectsFirst, objectsMost);
+        replyRead - replyStart, replyHandled - replyRead, replyEnd - replyHandled, picturesEnd - replyStart,
+        pictureFrames, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95, cpuSpread.most,
+        threadCpuSpread.median, threadCpuSpread.p95, threadCpuSpread.most, wallSpread.median, wallSpread.p95, peakKb,
+        residentAtFrameKb, objectsFirst, objectsMost);
     std::fflush(stdout);
     return 0;
 }
@@ -342,6 +372,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
+    qtplatform::keepLargeGlyphs();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-bench-tableview"));
     const auto folders = qtplatform::AppFolders::standard(ORVANI_PACKAGE_DIR);

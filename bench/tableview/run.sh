@@ -8,9 +8,13 @@
 # "reply->rows" runs from the reply's bytes to the first painted frame with rows: the decoding,
 # off the event thread as the network does it ("read"), the reply's event (the client's log, the
 # tab filling its table) and the frame after it apart.
+# "reply->pics" runs from the same bytes to the first frame with every picture in view drawn: the
+# pictures are read, scaled and masked on worker threads, and each result comes back as an event
+# that the next frame paints; "pf" is the number of frames from the first with rows to that one.
 # A scrolling frame moves a finger 10 points up the list, runs engine.frame and paints the stage
 # with the window's painter into a 1080 × 1920 picture; FRAMES of them (default 600). "CPU" is
-# the process's CPU time of one such frame. "B/row" is the peak resident memory above the empty
+# the process's CPU time of one such frame (workers making pictures included), "thread" that of the
+# event thread alone. "B/row" is the peak resident memory above the empty
 # list's, per row. "leave" is the agent leaving the tab: its group removed and a frame.
 set -euo pipefail
 
@@ -31,11 +35,14 @@ field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<"$2"; }
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-names=(start_to_frame_ms reply_to_frame_ms reply_read_ms reply_event_ms reply_frame_ms decode_ms leave_ms frame_cpu_median_ms
-  frame_cpu_p95_ms frame_cpu_max_ms peak_rss_kb rss_kb objects_first objects_max)
-printf '%-7s %11s %11s %20s %8s %8s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" "(read/event/frame)" decode \
-  leave "scroll cpu med/p95/max" "peak RSS" "B/row" RSS objects
-printf '%-7s %11s %11s %20s %8s %8s %23s %9s %7s %7s %9s\n' "" ms ms ms ms ms "ms/frame" MB "" MB "first/max"
+names=(start_to_frame_ms reply_to_frame_ms reply_read_ms reply_event_ms reply_frame_ms reply_to_pictures_ms picture_frames
+  decode_ms leave_ms frame_cpu_median_ms frame_cpu_p95_ms frame_cpu_max_ms frame_thread_cpu_median_ms frame_thread_cpu_p95_ms
+  frame_thread_cpu_max_ms peak_rss_kb rss_kb objects_first objects_max)
+printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" \
+  "(read/event/frame)" "reply->pics" pf decode leave "scroll cpu med/p95/max" "thread med/p95/max" "peak RSS" "B/row" RSS \
+  objects
+printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %9s %7s %7s %9s\n' "" ms ms ms ms "" ms ms "ms/frame" "ms/frame" MB "" \
+  MB "first/max"
 base_kb=
 for rows in 0 100 1000 10000 50000; do
   folders="$work/$rows"
@@ -59,10 +66,11 @@ for rows in 0 100 1000 10000 50000; do
   [ -n "$base_kb" ] || base_kb=${m[peak_rss_kb]}
   per_row=-
   [ "$rows" -gt 0 ] && per_row=$(awk -v p="${m[peak_rss_kb]}" -v b="$base_kb" -v n="$rows" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
-  printf '%-7s %11.1f %11.1f %6.1f/%6.1f/%-6.1f %8.1f %8.1f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' "$rows" \
-    "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_read_ms]}" "${m[reply_event_ms]}" "${m[reply_frame_ms]}" "${m[decode_ms]}" \
-    "${m[leave_ms]}" \
+  printf '%-7s %11.1f %11.1f %6.1f/%6.1f/%-6.1f %11.1f %3s %8.1f %8.1f %7.2f/%5.2f/%-9.2f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' \
+    "$rows" "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_read_ms]}" "${m[reply_event_ms]}" \
+    "${m[reply_frame_ms]}" "${m[reply_to_pictures_ms]}" "${m[picture_frames]}" "${m[decode_ms]}" "${m[leave_ms]}" \
     "${m[frame_cpu_median_ms]}" "${m[frame_cpu_p95_ms]}" "${m[frame_cpu_max_ms]}" \
+    "${m[frame_thread_cpu_median_ms]}" "${m[frame_thread_cpu_p95_ms]}" "${m[frame_thread_cpu_max_ms]}" \
     "$(awk -v k="${m[peak_rss_kb]}" 'BEGIN { print k / 1024 }')" "$per_row" \
     "$(awk -v k="${m[rss_kb]}" 'BEGIN { print k / 1024 }')" "${m[objects_first]}/${m[objects_max]}"
 done

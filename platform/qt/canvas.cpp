@@ -12,6 +12,9 @@ namespace qtplatform {
 
 namespace {
 
+// The engine's frames while anything moves.
+constexpr double kFrameMs = 16;
+
 double pixelsPerPoint(const engine::DeviceInfo& device, engine::Size content) {
     return content.width > 0 ? device.pixelWidth / content.width : 1;
 }
@@ -42,7 +45,7 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
       platform_(platform),
       engine_(driver.engine()),
       fields_(*this, driver),
-      pictures_(pixelsPerPoint(platform.device(), driver.engine().content())),
+      pictures_(pixelsPerPoint(platform.device(), driver.engine().content()), PictureCache::Work::Background),
       keyboard_(new KeyboardPanel(*this, [this](const PanelKey& key) { pressKey(key); })),
       overlayLayer_(new OverlayLayer(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -52,6 +55,13 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
     setMouseTracking(true);
     clock_.start();
     connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
+    // A picture read or made in the background is painted by the next frame: while the screen
+    // moves, the one already due (another frame now would paint the screen twice); on a still
+    // screen, one of its own.
+    pictures_.setOnArrival([this] {
+        const auto due = engine_.nextFrameDue();
+        if (!due || *due - driver_.now() > kFrameMs) driver_.requestFrame();
+    });
 }
 
 Letterbox Canvas::letterbox() const { return Letterbox::fit(size(), engine_.content()); }
@@ -131,6 +141,7 @@ ScreenParts Canvas::parts() {
 
 QImage Canvas::screenshot() {
     const engine::DeviceInfo device = platform_.device();
+    // Its own cache, which reads at once: a screenshot shows every picture whole.
     PictureCache pictures(pixelsPerPoint(device, engine_.content()));
     return renderScreen(parts(), QSize(device.pixelWidth, device.pixelHeight), pictures);
 }
@@ -139,7 +150,8 @@ void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     framePainter_.paintArea(p, event->region(), engine_.stage(), engine_.content(), letterbox(), pictures_,
                             &platform_.mapTiles());
-    if (afterPaint_) afterPaint_();
+    // A paint that still lacks pictures being read or made does not show the screen yet.
+    if (afterPaint_ && pictures_.working() == 0 && !pictures_.hasNews() && !framePainter_.waiting()) afterPaint_();
 }
 
 void Canvas::resizeEvent(QResizeEvent*) {

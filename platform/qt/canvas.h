@@ -41,7 +41,8 @@ public:
     void overlaysChanged();
     // A fixed clock in the status bar (tours: screenshots that do not change with the time).
     void setFixedClock(QString clock) { fixedClock_ = std::move(clock); }
-    // Called at the end of every paint of the display tree (the start-up benchmark).
+    // Called at the end of every paint of the display tree with all its pictures in it, none
+    // still being read or made (the start-up benchmark).
     void setAfterPaint(std::function<void()> afterPaint) { afterPaint_ = std::move(afterPaint); }
     // Whether a touch from the agent would reach the app now, and why not.
     std::optional<QString> touchBlocked();

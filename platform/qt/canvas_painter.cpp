@@ -77,10 +77,11 @@ QImage compose(const QImage& picture, QSize size, const QImage* mask, const QRec
 // A picture is scaled (and masked) once to the whole device pixels that its box covers, then
 // copied there frame after frame: scaling every frame is most of what a frame with pictures
 // costs. A plain picture's edges are rounded to the nearest pixel boundary, so that pictures
-// side by side (the pieces of a selected tab) meet without a seam.
-void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures) {
+// side by side (the pieces of a selected tab) meet without a seam. False while the picture as
+// drawn (or its mask) is still being made: nothing of it is painted yet.
+bool paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures) {
     const QImage& picture = pictures.picture(image.file());
-    if (picture.isNull()) return;
+    if (picture.isNull()) return true;
     const QRectF box = localBox(image);
     const QImage* mask = nullptr;
     QRectF maskBox;
@@ -91,9 +92,11 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
             mask = &maskPicture;
             maskBox.setSize({natural->width * image.maskScaleX, natural->height * image.maskScaleY});
             maskBox.moveCenter(box.center());
+        } else if (pictures.maskReading(*image.mask)) {
+            return false;
         }
     }
-    if (box.width() <= 0 || box.height() <= 0) return;
+    if (box.width() <= 0 || box.height() <= 0) return true;
 
     // A high-density display (QT_SCALE_FACTOR=2) has more device pixels than the painter's
     // transform says: the picture is made for those.
@@ -117,17 +120,22 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
         pixels.setSize(QSize(qRound(box.width() * std::hypot(toDevice.m11(), toDevice.m12())),
                              qRound(box.height() * std::hypot(toDevice.m21(), toDevice.m22()))));
     }
-    if (pixels.isEmpty()) return;
+    if (pixels.isEmpty()) return true;
     const double scaleX = pixels.width() / box.width();
     const double scaleY = pixels.height() / box.height();
     const QRectF maskRect = mask ? QRectF((maskBox.x() - box.x()) * scaleX, (maskBox.y() - box.y()) * scaleY,
                                           maskBox.width() * scaleX, maskBox.height() * scaleY)
                                  : QRectF();
-    const QImage drawn = pictures.drawn({picture.cacheKey(), mask ? mask->cacheKey() : 0, pixels.size(), maskRect},
-                                        [&] { return compose(picture, pixels.size(), mask, maskRect); });
+    // The worker holds its own copies: the cache may read the files again meanwhile.
+    const QImage drawn = pictures.drawnWhenReady(
+        {picture.cacheKey(), mask ? mask->cacheKey() : 0, pixels.size(), maskRect},
+        [picture, size = pixels.size(), maskPicture = mask ? *mask : QImage(), maskRect] {
+            return compose(picture, size, maskPicture.isNull() ? nullptr : &maskPicture, maskRect);
+        });
+    if (drawn.isNull()) return false;
     if (!upright) {
         p.drawImage(box, drawn);
-        return;
+        return true;
     }
     // A plain copy: without smoothing, which has nothing to smooth here, Qt blends it in one
     // pass instead of sharing it out over its thread pool, for a tenth of the CPU time.
@@ -135,6 +143,7 @@ void paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(pixels.topLeft(), drawn);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    return true;
 }
 
 // How far past its box an object may draw: a rectangle's outline, a glyph's overhang.
@@ -203,19 +212,20 @@ std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& to
     return items;
 }
 
-void paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTiles* tiles) {
+bool paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTiles* tiles) {
     p.setTransform(item.transform);
     p.setOpacity(item.opacity);
     const engine::DisplayObject& object = *item.object;
     switch (object.kind()) {
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
         case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
-        case engine::Kind::Image: paintImage(p, static_cast<const engine::Image&>(object), pictures); break;
+        case engine::Kind::Image: return paintImage(p, static_cast<const engine::Image&>(object), pictures);
         case engine::Kind::MapView:
             paintMap(p, static_cast<const engine::MapView&>(object), localBox(object), tiles, pictures);
             break;
         default: break;
     }
+    return true;
 }
 
 void setRenderHints(QPainter& painter) {

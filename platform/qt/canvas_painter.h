@@ -34,8 +34,9 @@ struct PaintItem {
 // `snapScrolled`, the content of a clipping group lands on whole device pixels inside it.
 std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, const QRectF& area,
                                  bool snapScrolled);
-// Paints one object: transform and opacity set here, the clip left as the caller set it.
-void paintItem(QPainter& painter, const PaintItem& item, PictureCache& pictures, MapTiles* tiles);
+// Paints one object: transform and opacity set here, the clip left as the caller set it. False
+// when a picture of it is still being made in the background and was left out.
+bool paintItem(QPainter& painter, const PaintItem& item, PictureCache& pictures, MapTiles* tiles);
 void setRenderHints(QPainter& painter);
 
 void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles = nullptr);

@@ -224,6 +224,8 @@ QRegion compare(const std::vector<Entry>& last, const std::vector<Entry>& now) {
             spoilt += e.reach;
             continue;
         }
+        // Left out of the last paint, the picture is painted now that it may have come.
+        if (last[*match].waiting) spoilt += e.reach;
         matched[*match] = true;
         // Below something that was above it: where they overlap, the stacking changed.
         if (highest && *match < *highest) spoilt += e.reach;
@@ -263,6 +265,7 @@ std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Siz
 
 FramePainter::Plan FramePainter::plan(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
                                       QSize frame, PictureCache& pictures) {
+    pictures.takeNews();
     pictures.beginPaint();
     std::vector<Entry> now = entries(stage, content, letterbox, pictures);
     Plan plan;
@@ -282,7 +285,7 @@ FramePainter::Plan FramePainter::plan(const engine::Group& stage, engine::Size c
     return plan;
 }
 
-void FramePainter::paintEntries(QPainter& p, const QRegion& area, const std::vector<Entry>& entries,
+void FramePainter::paintEntries(QPainter& p, const QRegion& area, std::vector<Entry>& entries,
                                 const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles) {
     std::vector<QRect> rects(area.begin(), area.end());
     if (rects.size() > kMostRects) rects = {area.boundingRect()};
@@ -294,7 +297,7 @@ void FramePainter::paintEntries(QPainter& p, const QRegion& area, const std::vec
         p.setClipRect(r);
         p.fillRect(r, Qt::black);
         const std::optional<QRectF>* clipped = nullptr;
-        for (const Entry& e : entries) {
+        for (Entry& e : entries) {
             if (!e.reach.intersects(r)) continue;
             if (!clipped || *clipped != e.item.window) {
                 // As a whole paint clips: to the content, or to a clipping group's window instead.
@@ -303,7 +306,7 @@ void FramePainter::paintEntries(QPainter& p, const QRegion& area, const std::vec
                 p.setClipRect(r, Qt::IntersectClip);
                 clipped = &e.item.window;
             }
-            paintItem(p, e.item, pictures, tiles);
+            if (!paintItem(p, e.item, pictures, tiles)) e.waiting = true;
         }
     }
     p.restore();
@@ -312,12 +315,19 @@ void FramePainter::paintEntries(QPainter& p, const QRegion& area, const std::vec
 void FramePainter::paintArea(QPainter& painter, const QRegion& area, const engine::Group& stage, engine::Size content,
                              const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
-    const std::vector<Entry> now = entries(stage, content, letterbox, pictures);
+    std::vector<Entry> now = entries(stage, content, letterbox, pictures);
     // Painted in the middle of an event (a local event loop): the rest of the frame shows the last
     // plan, and the next plan starts afresh.
-    if (!sameList(last_, now)) invalidate();
+    const bool planned = sameList(last_, now);
+    if (!planned) invalidate();
     paintEntries(painter, area, now, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
                  pictures, tiles);
+    if (planned)
+        for (std::size_t i = 0; i < now.size(); ++i) last_[i].waiting = last_[i].waiting || now[i].waiting;
+}
+
+bool FramePainter::waiting() const {
+    return std::any_of(last_.begin(), last_.end(), [](const Entry& e) { return e.waiting; });
 }
 
 QRegion FramePainter::paint(QImage& frame, const engine::Group& stage, engine::Size content,

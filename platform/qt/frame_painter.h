@@ -8,7 +8,9 @@
 // The canvas has Qt move the pixels in the window's buffer; benchmarks and tests use paint(),
 // which does it all on a picture.
 //
-// The pixels always equal a whole paint of the same tree (the tests compare them).
+// The pixels always equal a whole paint of the same tree (the tests compare them), but for the
+// pictures that a cache working in the background has not made yet: what lies under them shows
+// until they come, and the next plan after that paints them.
 #pragma once
 
 #include "canvas_painter.h"
@@ -77,12 +79,17 @@ public:
         QRect reach;    // the device pixels that it may change
         QRectF solid;   // where it paints one colour, opaque or not (rectangles)
         bool always = false;  // changes on its own (a map, whose tiles arrive)
+        // Painted without its picture, which was still being made: its pixels are to be
+        // painted again, whether or not the object changes.
+        bool waiting = false;
     };
+    // Whether the last paint left out a picture that was still being made.
+    bool waiting() const;
 
 private:
     std::vector<Entry> entries(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
                                PictureCache& pictures) const;
-    static void paintEntries(QPainter& painter, const QRegion& area, const std::vector<Entry>& entries,
+    static void paintEntries(QPainter& painter, const QRegion& area, std::vector<Entry>& entries,
                              const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles);
 
     std::vector<Entry> last_;

@@ -7,6 +7,7 @@
 #include "phone_window.h"
 #include "qt_platform.h"
 #include "startup_probe.h"
+#include "text_layout.h"
 #include "tour.h"
 #include "warm_up.h"
 
@@ -61,7 +62,7 @@ qtplatform::PositionSource positionSource(const qtplatform::Options& options) {
 
 int main(int argc, char** argv) {
     using namespace qtplatform;
-    const StartupProbe startup;
+    StartupProbe startup;
     const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "orvani-agent: %s\n%s", parsed.error.c_str(), kUsage);
@@ -101,11 +102,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
     }
+    keepLargeGlyphs();
     int qtArgc = 1;
     LoggedApplication application(qtArgc, argv);
     application.setFrameLog(frames.get());
     QApplication::setApplicationName(QStringLiteral("orvani-agent"));
     const WarmUp warmUp;
+    startup.reached(StartupProbe::Stage::Application);
 
     QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));
     engine::Engine engine(platform, orvani::config::contentArea(options.pixelWidth, options.pixelHeight));
@@ -115,7 +118,10 @@ int main(int argc, char** argv) {
     platform.setPositionSource(positionSource(options));
     PhoneWindow window(driver, platform, options.offscreen);
     platform.setWindow(&window, [&window] { window.canvas().overlaysChanged(); });
-    driver.setAfterFrame([&window] { window.canvas().afterFrame(); });
+    driver.setAfterFrame([&window, &startup] {
+        window.canvas().afterFrame();
+        startup.reached(StartupProbe::Stage::Launch);
+    });
     // What the first frame does not need is loaded once it is up. With --bench-first-frame the
     // timing is printed once the first paint that shows the splash screen has ended, the status
     // bar over it included; the app then ends without waiting for the splash screen's decision.
@@ -124,7 +130,9 @@ int main(int argc, char** argv) {
         platform.loadNetworkSoon();
         if (!bench || printed || !splashShown(engine)) return;
         printed = true;
+        startup.reached(StartupProbe::Stage::Paint);
         QTimer::singleShot(0, [&startup] {
+            startup.reached(StartupProbe::Stage::Shown);
             std::printf("%s\n", startup.firstFrameLine().c_str());
             std::fflush(stdout);
             QCoreApplication::exit(0);
@@ -133,7 +141,8 @@ int main(int argc, char** argv) {
 
     orvani::AppHandle app;
     driver.deliver([&app, &engine] { app = orvani::launch(engine); });
-    window.show();
+    window.showWithBuffer();
+    startup.reached(StartupProbe::Stage::Window);
 
     std::unique_ptr<Tour> tour;
     if (script) {

@@ -1,11 +1,17 @@
 #include "phone_window.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace qtplatform {
 
@@ -35,6 +41,23 @@ PhoneWindow::PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(canvas_);
     resize(initialSize(platform.device(), offscreen));
+}
+
+void PhoneWindow::showWithBuffer() {
+    show();
+    QBackingStore* store = backingStore();
+    if (!store) return;
+    // The size the first paint asks for, so that it keeps this buffer.
+    if (store->size() != size()) store->resize(size());
+    auto* buffer = dynamic_cast<QImage*>(store->paintDevice());
+    if (!buffer || buffer->isNull()) return;
+    // Only an advice for the buffer's whole pages: where it cannot be taken (a shared-memory
+    // buffer, a system without large pages) nothing changes.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer->constBits());
+    const auto first = (start + page - 1) / page * page;
+    const auto end = (start + static_cast<std::uintptr_t>(buffer->sizeInBytes())) / page * page;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void PhoneWindow::pressBack() {

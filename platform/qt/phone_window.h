@@ -14,6 +14,11 @@ class PhoneWindow : public QWidget {
 public:
     PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscreen);
 
+    // Shows the window with its buffer made for the first paint, in large pages where the
+    // system has them: at 1080 × 1920 the paint that first fills those 8 MB would otherwise take
+    // a page fault for every 4 kB of them, a few milliseconds of the first frame.
+    void showWithBuffer();
+
     Canvas& canvas() { return *canvas_; }
     // The hardware back key: with an alert open, that alert's cancel button, as a phone's back
     // key dismisses a dialog; otherwise a "down" event, then an "up" event to the app.

@@ -2,11 +2,22 @@
 
 #include "engine/display.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QObject>
 #include <QString>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace qtplatform {
 
@@ -25,7 +36,213 @@ QImage greyAsAlpha(const QImage& picture) {
     return alpha;
 }
 
+// What a file was when it was last looked at: anything else is another picture to read.
+struct Stamp {
+    std::filesystem::path chosen;
+    QDateTime modified;
+    qint64 size = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+struct Read {
+    QImage image;
+    std::optional<engine::Size> natural;
+};
+
+// Safe on any thread: it touches nothing but the file.
+Read readFile(const Stamp& stamp, const std::filesystem::path& file, bool asMask) {
+    if (stamp.size < 0) return {};
+    const QImage image(QString::fromStdString(stamp.chosen.string()));
+    return {asMask && !image.isNull() ? greyAsAlpha(image) : image, engine::pictureSize(file)};
+}
+
+// Threads of their own: Qt's painter shares large fills out over its global pool and waits for
+// them, which must not queue behind pictures being read. Gone with the application.
+QThreadPool& workers() {
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return threads;
+    }();
+    return *pool;
+}
+
+// DrawnKey with the mask's place in 1/64 pixels, so that equal places compare equal.
+using DrawnIndex = std::tuple<qint64, qint64, int, int, int, int, int, int>;
+
+DrawnIndex indexOf(const PictureCache::DrawnKey& key) {
+    return {key.picture,
+            key.mask,
+            key.size.width(),
+            key.size.height(),
+            sixtyFourths(key.maskRect.x()),
+            sixtyFourths(key.maskRect.y()),
+            sixtyFourths(key.maskRect.width()),
+            sixtyFourths(key.maskRect.height())};
+}
+
 }  // namespace
+
+// Held by the cache alone; a worker holds it weakly, so that a result that comes back after the
+// cache (its window) is gone finds nothing and does nothing.
+struct PictureCache::State : std::enable_shared_from_this<State> {
+    struct Entry {
+        Stamp stamp;
+        QImage image;
+        std::optional<engine::Size> natural;
+        std::uint64_t checkedInPaint = 0;
+        bool reading = false;  // a read of `stamp` runs on a worker
+    };
+    using Drawn = std::pair<DrawnIndex, QImage>;
+
+    State(double pixelsPerPoint, Work work)
+        : pixelsPerPoint(pixelsPerPoint),
+          work(work),
+          // Results are posted to it from the workers; it goes with the last of them.
+          mailbox(new QObject, [](QObject* box) {
+              if (box->thread() == QThread::currentThread())
+                  delete box;
+              else
+                  box->deleteLater();
+          }) {}
+
+    Entry& load(std::map<std::filesystem::path, Entry>& cache, const std::filesystem::path& file, bool asMask);
+    // Checks the file behind `entry` in this paint: whether it is to be read again.
+    bool changed(Entry& entry, const std::filesystem::path& file);
+    void startRead(Entry& entry, const std::filesystem::path& file, bool asMask);
+    void readArrived(const std::filesystem::path& file, bool asMask, const Stamp& stamp, Read read);
+    const QImage* find(const DrawnIndex& index);
+    void keep(const DrawnIndex& index, const QImage& image);
+    // The result of `job`, run on a worker, comes back to the event thread (if this state is
+    // still there) and waits among the news until a frame hands it to `arrive`.
+    template <class Job, class Arrive>
+    void post(Job job, Arrive arrive);
+    void announce();
+
+    double pixelsPerPoint;
+    Work work;
+    std::shared_ptr<QObject> mailbox;
+    std::uint64_t paint = 0;
+    std::map<std::filesystem::path, Entry> pictures;
+    std::map<std::filesystem::path, Entry> masks;
+    std::list<Drawn> drawn;  // most recently used first
+    std::map<DrawnIndex, std::list<Drawn>::iterator> drawnIndex;
+    std::size_t drawnBytes = 0;
+    std::set<DrawnIndex> composing;
+    std::size_t inFlight = 0;
+    std::vector<std::function<void()>> news;
+    std::function<void()> onArrival;
+    bool announced = false;
+};
+
+template <class Job, class Arrive>
+void PictureCache::State::post(Job job, Arrive arrive) {
+    ++inFlight;
+    workers().start(
+        [weak = weak_from_this(), box = mailbox, job = std::move(job), arrive = std::move(arrive)]() mutable {
+            auto result = job();
+            QMetaObject::invokeMethod(
+                box.get(),
+                [weak, arrive = std::move(arrive), result = std::move(result)]() mutable {
+                    const auto state = weak.lock();
+                    if (!state) return;
+                    --state->inFlight;
+                    State* kept = state.get();
+                    state->news.push_back([kept, arrive = std::move(arrive), result = std::move(result)]() mutable {
+                        arrive(*kept, std::move(result));
+                    });
+                    state->announce();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void PictureCache::State::announce() {
+    if (!onArrival || announced) return;
+    announced = true;
+    // Once for all the results that came back together.
+    QMetaObject::invokeMethod(
+        mailbox.get(),
+        [weak = weak_from_this()] {
+            const auto state = weak.lock();
+            if (!state) return;
+            state->announced = false;
+            if (state->onArrival) state->onArrival();
+        },
+        Qt::QueuedConnection);
+}
+
+bool PictureCache::State::changed(Entry& entry, const std::filesystem::path& file) {
+    entry.checkedInPaint = paint;
+    const std::filesystem::path chosen = pictureVariant(file, pixelsPerPoint);
+    const QFileInfo info(QString::fromStdString(chosen.string()));
+    Stamp now{chosen, info.exists() ? info.lastModified() : QDateTime(), info.exists() ? info.size() : -1};
+    if (entry.stamp == now) return false;
+    entry.stamp = std::move(now);
+    return true;
+}
+
+void PictureCache::State::startRead(Entry& entry, const std::filesystem::path& file, bool asMask) {
+    if (entry.stamp.size < 0) {
+        // Gone from disk: nothing to wait for.
+        entry.image = QImage();
+        entry.natural.reset();
+        entry.reading = false;
+        return;
+    }
+    entry.reading = true;
+    post([stamp = entry.stamp, file, asMask] { return readFile(stamp, file, asMask); },
+         [stamp = entry.stamp, file, asMask](State& state, Read read) {
+             state.readArrived(file, asMask, stamp, std::move(read));
+         });
+}
+
+void PictureCache::State::readArrived(const std::filesystem::path& file, bool asMask, const Stamp& stamp, Read read) {
+    auto& cache = asMask ? masks : pictures;
+    const auto found = cache.find(file);
+    // The file changed while it was read: the read of the new one is under way.
+    if (found == cache.end() || !(found->second.stamp == stamp)) return;
+    Entry& entry = found->second;
+    entry.image = std::move(read.image);
+    entry.natural = read.natural;
+    entry.reading = false;
+}
+
+PictureCache::State::Entry& PictureCache::State::load(std::map<std::filesystem::path, Entry>& cache,
+                                                      const std::filesystem::path& file, bool asMask) {
+    Entry& entry = cache[file];
+    if (paint > 0 && entry.checkedInPaint == paint) return entry;
+    if (changed(entry, file)) {
+        if (work == Work::Background) {
+            startRead(entry, file, asMask);
+        } else {
+            Read read = readFile(entry.stamp, file, asMask);
+            entry.image = std::move(read.image);
+            entry.natural = read.natural;
+        }
+    }
+    return entry;
+}
+
+const QImage* PictureCache::State::find(const DrawnIndex& index) {
+    const auto found = drawnIndex.find(index);
+    if (found == drawnIndex.end()) return nullptr;
+    drawn.splice(drawn.begin(), drawn, found->second);
+    return &found->second->second;
+}
+
+void PictureCache::State::keep(const DrawnIndex& index, const QImage& image) {
+    if (drawnIndex.count(index)) return;
+    drawn.emplace_front(index, image);
+    drawnIndex.emplace(index, drawn.begin());
+    drawnBytes += static_cast<std::size_t>(image.sizeInBytes());
+    // The newest stays whatever its size: it is in view.
+    while (drawnBytes > kDrawnBudgetBytes && drawn.size() > 1) {
+        drawnBytes -= static_cast<std::size_t>(drawn.back().second.sizeInBytes());
+        drawnIndex.erase(drawn.back().first);
+        drawn.pop_back();
+    }
+}
 
 std::filesystem::path pictureVariant(const std::filesystem::path& file, double pixelsPerPoint) {
     if (pixelsPerPoint < 2) return file;
@@ -35,88 +252,94 @@ std::filesystem::path pictureVariant(const std::filesystem::path& file, double p
     return std::filesystem::is_regular_file(doubled, error) ? doubled : file;
 }
 
-const QImage& PictureCache::picture(const std::filesystem::path& file) { return load(pictures_, file, false).image; }
+PictureCache::PictureCache(double pixelsPerPoint, Work work)
+    : state_(std::make_shared<State>(pixelsPerPoint, work)) {}
 
-const QImage& PictureCache::mask(const std::filesystem::path& file) { return load(masks_, file, true).image; }
+PictureCache::~PictureCache() = default;
+
+void PictureCache::beginPaint() { ++state_->paint; }
+
+const QImage& PictureCache::picture(const std::filesystem::path& file) {
+    return state_->load(state_->pictures, file, false).image;
+}
+
+const QImage& PictureCache::mask(const std::filesystem::path& file) {
+    return state_->load(state_->masks, file, true).image;
+}
 
 std::optional<engine::Size> PictureCache::maskNaturalSize(const std::filesystem::path& file) {
-    return load(masks_, file, true).natural;
+    return state_->load(state_->masks, file, true).natural;
+}
+
+bool PictureCache::maskReading(const std::filesystem::path& file) const {
+    const auto found = state_->masks.find(file);
+    return found != state_->masks.end() && found->second.reading && found->second.image.isNull();
 }
 
 QImage PictureCache::drawn(const DrawnKey& key, const std::function<QImage()>& compose) {
-    const DrawnIndex index{key.picture,
-                           key.mask,
-                           key.size.width(),
-                           key.size.height(),
-                           sixtyFourths(key.maskRect.x()),
-                           sixtyFourths(key.maskRect.y()),
-                           sixtyFourths(key.maskRect.width()),
-                           sixtyFourths(key.maskRect.height())};
-    if (const auto found = drawnIndex_.find(index); found != drawnIndex_.end()) {
-        drawn_.splice(drawn_.begin(), drawn_, found->second);
-        return found->second->second;
-    }
+    const DrawnIndex index = indexOf(key);
+    if (const QImage* found = state_->find(index)) return *found;
     QImage image = compose();
-    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
-    if (bytes > kDrawnBudgetBytes / 4) return image;
-    drawn_.emplace_front(index, image);
-    drawnIndex_.emplace(index, drawn_.begin());
-    drawnBytes_ += bytes;
-    while (drawnBytes_ > kDrawnBudgetBytes) {
-        drawnBytes_ -= static_cast<std::size_t>(drawn_.back().second.sizeInBytes());
-        drawnIndex_.erase(drawn_.back().first);
-        drawn_.pop_back();
-    }
+    if (static_cast<std::size_t>(image.sizeInBytes()) <= kDrawnBudgetBytes / 4) state_->keep(index, image);
     return image;
 }
 
-bool PictureCache::changed(Entry& entry, const std::filesystem::path& file) {
-    entry.checkedInPaint = paint_;
-    const std::filesystem::path chosen = pictureVariant(file, pixelsPerPoint_);
-    const QFileInfo info(QString::fromStdString(chosen.string()));
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-    const qint64 size = info.exists() ? info.size() : -1;
-    if (entry.chosen == chosen && entry.size == size && entry.modified == modified) return false;
-    entry.chosen = chosen;
-    entry.modified = modified;
-    entry.size = size;
-    return true;
+QImage PictureCache::drawnWhenReady(const DrawnKey& key, std::function<QImage()> compose) {
+    State& state = *state_;
+    if (state.work == Work::Now) return drawn(key, compose);
+    const DrawnIndex index = indexOf(key);
+    if (const QImage* found = state.find(index)) return *found;
+    // Kept whatever its size once made: made again at every paint, it would never be seen.
+    if (state.composing.insert(index).second)
+        state.post(std::move(compose), [index](State& s, QImage image) {
+            s.composing.erase(index);
+            s.keep(index, image);
+        });
+    return {};
 }
 
 void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
+    State& state = *state_;
     struct Reading {
-        Entry* entry;
+        State::Entry* entry;
         std::filesystem::path file;
-        QImage image;
+        Read read;
     };
     std::vector<Reading> readings;
     for (const std::filesystem::path& file : files) {
-        Entry& entry = pictures_[file];
-        if ((paint_ == 0 || entry.checkedInPaint != paint_) && changed(entry, file))
+        State::Entry& entry = state.pictures[file];
+        if ((state.paint != 0 && entry.checkedInPaint == state.paint) || !state.changed(entry, file)) continue;
+        if (state.work == Work::Background)
+            state.startRead(entry, file, false);
+        else
             readings.push_back({&entry, file, {}});
     }
-    const auto read = [](Reading& r) { r.image = QImage(QString::fromStdString(r.entry->chosen.string())); };
+    const auto read = [](Reading& r) { r.read = readFile(r.entry->stamp, r.file, false); };
+    // Even with nothing to read, handing over wakes Qt's threads.
+    if (readings.empty()) return;
     // One picture (a row coming into view) is read here: handing it over costs more than it saves.
     if (readings.size() == 1)
         read(readings.front());
     else
         QtConcurrent::blockingMap(readings, read);
     for (Reading& r : readings) {
-        r.entry->image = std::move(r.image);
-        r.entry->natural = engine::pictureSize(r.file);
+        r.entry->image = std::move(r.read.image);
+        r.entry->natural = r.read.natural;
     }
 }
 
-PictureCache::Entry& PictureCache::load(std::map<std::filesystem::path, Entry>& cache,
-                                        const std::filesystem::path& file, bool asMask) {
-    Entry& entry = cache[file];
-    if (paint_ > 0 && entry.checkedInPaint == paint_) return entry;
-    if (changed(entry, file)) {
-        QImage image(QString::fromStdString(entry.chosen.string()));
-        entry.image = asMask && !image.isNull() ? greyAsAlpha(image) : image;
-        entry.natural = engine::pictureSize(file);
-    }
-    return entry;
+void PictureCache::setOnArrival(std::function<void()> onArrival) { state_->onArrival = std::move(onArrival); }
+
+std::size_t PictureCache::working() const { return state_->inFlight; }
+
+void PictureCache::waitForWorkers() { workers().waitForDone(); }
+
+bool PictureCache::hasNews() const { return !state_->news.empty(); }
+
+void PictureCache::takeNews() {
+    std::vector<std::function<void()>> news;
+    news.swap(state_->news);
+    for (auto& arrive : news) arrive();
 }
 
 }  // namespace qtplatform

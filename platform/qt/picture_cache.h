@@ -5,21 +5,23 @@
 // Also the pictures as drawn: scaled to their size in device pixels and cut by their mask, made
 // once and then copied to the screen frame after frame, since scaling and masking every frame
 // costs several times what all the rest of a frame does.
+//
+// A cache for the window reads and makes its pictures in the background, on threads: a
+// paint never waits for a file, a decoder or a scaling, it draws what lies under a picture that
+// is not at hand yet. Each result comes back as an event on the event thread, the owner hears of
+// it, and its next frame takes it in and paints it. A cache for a screenshot does it all at once, inside
+// the paint, so that the picture is whole.
 #pragma once
 
 #include "engine/geometry.h"
 
-#include <QDateTime>
 #include <QImage>
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <list>
-#include <map>
+#include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace qtplatform {
@@ -30,22 +32,30 @@ std::filesystem::path pictureVariant(const std::filesystem::path& file, double p
 
 class PictureCache {
 public:
-    explicit PictureCache(double pixelsPerPoint) : pixelsPerPoint_(pixelsPerPoint) {}
+    enum class Work { Now, Background };
+    explicit PictureCache(double pixelsPerPoint, Work work = Work::Now);
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+    ~PictureCache();
 
     // A new paint: the files are checked again at their next look-up. Without any paint, every
     // look-up checks.
-    void beginPaint() { ++paint_; }
+    void beginPaint();
 
-    // A null image when the file is missing or unreadable.
+    // A null image when the file is missing or unreadable; in the background, also while its
+    // first read runs (a file replaced on disk shows its last picture until the new one is read).
     const QImage& picture(const std::filesystem::path& file);
-    // Reads the pictures among `files` that are new or changed at once, side by side on Qt's
-    // threads: a screen that comes with many new pictures waits for the slowest, not for all.
+    // Starts reading the pictures among `files` that are new or changed. At once, they are read
+    // side by side on Qt's threads: a screen that comes with many new pictures waits for the
+    // slowest, not for all. In the background, nothing waits.
     void preload(const std::vector<std::filesystem::path>& files);
     // The grey levels of a mask picture as an alpha channel (Format_Alpha8).
     const QImage& mask(const std::filesystem::path& file);
     // The size in points of a mask picture: that of the file itself (not of its "@2x" variant),
     // as engine::pictureSize reads it; nothing for a missing or unreadable file.
     std::optional<engine::Size> maskNaturalSize(const std::filesystem::path& file);
+    // Whether a mask's first read runs still: a picture drawn with it waits for it.
+    bool maskReading(const std::filesystem::path& file) const;
 
     // A picture (QImage::cacheKey) scaled to `size` device pixels, cut by a mask picture
     // (0: none) drawn at `maskRect` in those pixels.
@@ -57,32 +67,28 @@ public:
     };
     // That picture, made by `compose` the first time and kept while it is among the most recently
     // drawn (32 MB of them); one too large to keep (over a quarter of that) is made every time.
+    // Always made at once (map tiles).
     QImage drawn(const DrawnKey& key, const std::function<QImage()>& compose);
+    // The same, made as the cache works: in the background, `compose` runs on a worker (it holds
+    // its pictures by value) and the result is null until it has come back.
+    QImage drawnWhenReady(const DrawnKey& key, std::function<QImage()> compose);
+
+    // Results that have come back wait until a frame takes them in, so that the paints between
+    // two frames all see the same pictures.
+    void takeNews();
+    bool hasNews() const;
+    // Called on the event thread once results have come back (once for those that come together).
+    void setOnArrival(std::function<void()> onArrival);
+    // Reads and pictures being made on workers whose results have not come back yet.
+    std::size_t working() const;
+    // Blocks until the workers of every cache are idle; their results are then on their way
+    // back as events (tests).
+    static void waitForWorkers();
+
+    struct State;
 
 private:
-    struct Entry {
-        std::filesystem::path chosen;
-        QDateTime modified;
-        qint64 size = -1;
-        QImage image;
-        std::optional<engine::Size> natural;
-        std::uint64_t checkedInPaint = 0;
-    };
-    Entry& load(std::map<std::filesystem::path, Entry>& cache, const std::filesystem::path& file, bool asMask);
-    // Checks the file behind `entry` in this paint: whether it is to be read again.
-    bool changed(Entry& entry, const std::filesystem::path& file);
-
-    // DrawnKey with the mask's place in 1/64 pixels, so that equal places compare equal.
-    using DrawnIndex = std::tuple<qint64, qint64, int, int, int, int, int, int>;
-    using Drawn = std::pair<DrawnIndex, QImage>;
-
-    double pixelsPerPoint_;
-    std::uint64_t paint_ = 0;
-    std::map<std::filesystem::path, Entry> pictures_;
-    std::map<std::filesystem::path, Entry> masks_;
-    std::list<Drawn> drawn_;  // most recently used first
-    std::map<DrawnIndex, std::list<Drawn>::iterator> drawnIndex_;
-    std::size_t drawnBytes_ = 0;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace qtplatform

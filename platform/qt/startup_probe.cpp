@@ -24,6 +24,13 @@ std::optional<double> launchTimeMs() {
     return static_cast<double>(nanoseconds / 1'000'000) + static_cast<double>(nanoseconds % 1'000'000) / 1e6;
 }
 
+std::string milliseconds(std::optional<double> ms) {
+    if (!ms) return "na";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", *ms);
+    return text;
+}
+
 }  // namespace
 
 StartupProbe::StartupProbe() {
@@ -40,14 +47,25 @@ long StartupProbe::peakRssKb() {
     return usage.ru_maxrss;
 }
 
+void StartupProbe::reached(Stage stage) {
+    auto& at = reached_[static_cast<int>(stage)];
+    if (!at) at = sinceMainMs();
+}
+
 std::string StartupProbe::firstFrameLine() const {
     const double sinceMain = sinceMainMs();
-    char preMain[32] = "na";
-    if (preMainMs_) std::snprintf(preMain, sizeof preMain, "%.3f", *preMainMs_);
-    char line[160];
-    std::snprintf(line, sizeof line, "first-frame pre_main_ms=%s main_to_frame_ms=%.3f peak_rss_kb=%ld", preMain,
-                  sinceMain, peakRssKb());
-    return line;
+    std::string line = "first-frame pre_main_ms=" + milliseconds(preMainMs_) + " main_to_frame_ms=" + milliseconds(sinceMain);
+    static constexpr const char* kNames[kStages] = {"app", "window", "launch", "paint", "show"};
+    double stageStart = 0;
+    for (int stage = 0; stage < kStages; ++stage) {
+        std::optional<double> length;
+        if (const auto& at = reached_[stage]) {
+            length = *at - stageStart;
+            stageStart = *at;
+        }
+        line += std::string(" ") + kNames[stage] + "_ms=" + milliseconds(length);
+    }
+    return line + " peak_rss_kb=" + std::to_string(peakRssKb());
 }
 
 }  // namespace qtplatform

@@ -1,5 +1,7 @@
 #include "text_layout.h"
 
+#include "warm_up.h"
+
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImage>
@@ -106,7 +108,14 @@ QFont contentFont(const engine::Font& font, double size) {
     return qfont;
 }
 
+void keepLargeGlyphs() {
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")) qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+}
+
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style) {
+    // Thai letters are U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF in UTF-8.
+    if (text.find("\xE0\xB8") != std::string::npos || text.find("\xE0\xB9") != std::string::npos)
+        WarmUp::awaitThaiBreaks();
     QString qtext = QString::fromStdString(text);
     qtext.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto layout = std::make_unique<QTextLayout>(qtext, contentFont(style.font, style.size), pointDevice());

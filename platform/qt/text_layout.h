@@ -22,6 +22,13 @@ namespace qtplatform {
 // The family of the system font: the first installed of the Thai families we know, else Qt's.
 QString systemFontFamily();
 
+// Before the application object: Qt's raster painter keeps pictures of glyphs only up to 64
+// device pixels and fills the outlines of larger ones at every paint. On a phone-sized screen
+// every title and large amount is larger (20 points are 67 pixels at 1080 across), and
+// filling them cost tens of milliseconds a frame whenever a screen came or faded in. Glyphs up
+// to 256 pixels are kept as pictures instead; a value set in QT_MAX_CACHED_GLYPH_SIZE stays.
+void keepLargeGlyphs();
+
 // One pixel of the returned font is one content point.
 QFont contentFont(const engine::Font& font, double size);
 

@@ -2,15 +2,47 @@
 
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QTextBoundaryFinder>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace qtplatform {
 
-WarmUp::WarmUp()
-    : thread_([] {
-          QImageReader::supportedImageFormats();
-          QFontDatabase::families();
-      }) {}
+namespace {
+
+std::atomic<bool> readingThaiBreaks{false};
+std::mutex thaiMutex;
+std::condition_variable thaiRead;
+
+void readThaiBreaks() {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, QStringLiteral("ร้านค้าของฉัน"));
+    lines.toNextBoundary();
+    {
+        const std::lock_guard lock(thaiMutex);
+        readingThaiBreaks = false;
+    }
+    thaiRead.notify_all();
+}
+
+}  // namespace
+
+WarmUp::WarmUp() {
+    readingThaiBreaks = true;
+    thread_ = std::thread([] {
+        QImageReader::supportedImageFormats();
+        QFontDatabase::families();
+        readThaiBreaks();
+    });
+}
 
 WarmUp::~WarmUp() { thread_.join(); }
+
+void WarmUp::awaitThaiBreaks() {
+    if (!readingThaiBreaks) return;
+    std::unique_lock lock(thaiMutex);
+    thaiRead.wait(lock, [] { return !readingThaiBreaks; });
+}
 
 }  // namespace qtplatform

@@ -36,13 +36,31 @@ TEST(Launch, FillsTheStateAndEntersTheSplash) {
     EXPECT_EQ(h.scene(), "view.splash");
 }
 
-TEST(Launch, TakesLanguageAndRememberedNumberFromTheStore) {
+TEST(Launch, TakesLanguageAndRememberedNumberFromTheStoreOnceItOpensJustAfterTheFirstFrame) {
     AppHarness h({.store = {{"language", "en"}, {"username", "0812345678"}}});
     h.launch();
+    EXPECT_FALSE(h.app().db.isOpen()) << "the first frame does not wait for the store";
+    EXPECT_FALSE(h.platform().logged("DB Connect.."));
+    h.advance(20);
+    EXPECT_EQ(h.scene(), "view.splash");
+    EXPECT_FALSE(h.app().db.isOpen());
+    h.advance(100);
+    EXPECT_TRUE(h.app().db.isOpen());
     EXPECT_EQ(h.app().myapp.lang, "en");
     EXPECT_EQ(h.app().myapp.chkusername, "0812345678");
     EXPECT_FALSE(h.app().myapp.pushID.has_value()) << "a phone waits for the push service";
     EXPECT_EQ(h.app().dict("Yes"), "Yes");
+}
+
+TEST(Launch, TheBackKeyBeforeTheStoreOpensAsksInTheStoredLanguage) {
+    AppHarness h({.store = {{"language", "en"}}});
+    h.launch();
+    h.advance(20);
+    h.pressBack();
+    const auto alert = h.platform().lastAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, "Do you want to exit the app?");
+    EXPECT_EQ(alert->buttons, (std::vector<std::string>{"Yes", "No"}));
 }
 
 TEST(Launch, EmptiesTheCachesFolderButKeepsFoldersAndGoesOnAfterAFailure) {

@@ -253,6 +253,58 @@ TEST_F(Store, ThePinArrivesAsAnEventAfterEveryEarlierWriteAndNotAtAllOnceTheStor
     EXPECT_EQ(platform.keychain().at("password"), "9999") << "a write asked for is still carried out";
 }
 
+TEST_F(Store, OpenedSoonItOpensByItselfAfterTheDelayAndTellsOnce) {
+    int opened = 0;
+    db.connectSoon(engine.timers(), 100, [&opened] { ++opened; });
+    platform.advance(99);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(storeFile(platform))) << "nothing touches the disk before the delay";
+    platform.advance(1);
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_TRUE(std::filesystem::exists(storeFile(platform)));
+    EXPECT_EQ(opened, 1);
+    db.connect();
+    platform.advance(1000);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(std::count(platform.logLines().begin(), platform.logLines().end(), "DB Connect.."), 1);
+}
+
+TEST_F(Store, OpenedSoonItAnswersWhatIsAskedBeforeTheDelayAtOnceAndInOrder) {
+    {
+        RawFile raw(storeFile(platform));
+        raw.exec("CREATE TABLE data (key PRIMARY KEY, value)");
+        raw.exec("INSERT INTO data VALUES ('username', '0811111111'), ('user_type', 'username')");
+    }
+    std::optional<std::string> seenWhenOpened;
+    db.connectSoon(engine.timers(), 100, [this, &seenWhenOpened] { seenWhenOpened = db.GET_DATA("username"); });
+    db.SET_DATA("username", "0822222222");
+    EXPECT_TRUE(db.isOpen()) << "a write does not wait for the delay";
+    EXPECT_EQ(seenWhenOpened, "0811111111") << "what the state takes at opening is read before the write";
+    EXPECT_EQ(db.GET_DATA("username"), "0822222222");
+    db.DEL_DATA("user_type");
+    EXPECT_EQ(db.GET_DATA("user_type"), std::nullopt);
+    db.SET_DATA("password", "1234");
+    EXPECT_EQ(pin(), "1234");
+    platform.advance(200);
+    EXPECT_EQ(db.GET_DATA("username"), "0822222222") << "the delay's end opens nothing again";
+    EXPECT_EQ(RawFile(storeFile(platform)).column("SELECT value FROM data WHERE key = 'username'"),
+              std::vector<std::string>{"0822222222"});
+}
+
+TEST_F(Store, OpenedSoonItOpensNothingOnceClosedOrGoneBeforeTheDelay) {
+    bool opened = false;
+    db.connectSoon(engine.timers(), 100, [&opened] { opened = true; });
+    db.closeDB();
+    {
+        orvani::Db gone(platform);
+        gone.connectSoon(engine.timers(), 50, [&opened] { opened = true; });
+    }
+    platform.advance(200);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(storeFile(platform)));
+}
+
 TEST_F(Store, SignOutEmptiesTheSignInTypeAndThePinButKeepsTheMobileNumber) {
     db.connect();
     db.SET_DATA("username", "0812345678");

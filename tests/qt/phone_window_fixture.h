@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace testkit {
@@ -23,7 +25,9 @@ protected:
         platform.setDriver(driver);
         platform.setWindow(&window, [this] { window.canvas().overlaysChanged(); });
         driver.setAfterFrame([this] { window.canvas().afterFrame(); });
-        window.show();
+        window.showWithBuffer();
+        if (const auto* buffer = dynamic_cast<const QImage*>(window.backingStore()->paintDevice()))
+            bufferAtShow = buffer->constBits();
         runEvents();
     }
 
@@ -45,6 +49,8 @@ protected:
     engine::Engine engine{platform, {320, 569}};
     qtplatform::EngineDriver driver{engine};
     qtplatform::PhoneWindow window{driver, platform, true};
+    // The pixels of the window's buffer as showWithBuffer left it, before any paint.
+    const uchar* bufferAtShow = nullptr;
 };
 
 }  // namespace testkit

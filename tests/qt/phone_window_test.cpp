@@ -1,7 +1,9 @@
-// The phone window resized to any shape: the screen keeps the phone's shape, centred between
-// black bars, and the native fields and the keyboard follow it.
+// The phone window: its first paint fills the buffer made when it was shown; resized to any
+// shape, the screen keeps the phone's shape, centred between black bars, and the native fields
+// and the keyboard follow it.
 #include "phone_window_fixture.h"
 
+#include <QBackingStore>
 #include <QLineEdit>
 
 namespace {
@@ -45,6 +47,20 @@ TEST_F(PhoneWindow, AResizeKeepsThePhonesShapeAndTheInputsFollow) {
         }
         EXPECT_EQ(shown.pixelColor(screen.center().toPoint() + QPoint(0, -50)), QColor(0, 173, 239)) << what;
     }
+}
+
+TEST_F(PhoneWindow, TheFirstPaintFillsTheBufferMadeWhenTheWindowWasShown) {
+    auto background = engine::newRect(engine.stage(), 160, 284.5, 320, 569);
+    background->fill = engine::Color::rgb255(0, 173, 239);
+    driver.requestFrame();
+    runEvents();
+    const auto* buffer = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(bufferAtShow, nullptr);
+    EXPECT_EQ(buffer->constBits(), bufferAtShow) << "the paint made a buffer of its own";
+    EXPECT_EQ(buffer->size(), QSize(1080, 1920));
+    for (const QPoint at : {QPoint(0, 0), QPoint(540, 960), QPoint(1079, 1919)})
+        EXPECT_EQ(buffer->pixelColor(at), QColor(0, 173, 239)) << at.x() << "," << at.y();
 }
 
 }  // namespace

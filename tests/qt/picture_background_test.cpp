@@ -1,0 +1,265 @@
+// The window's pictures are read and made on Qt's threads: a paint never waits for them, the
+// paint after they come back shows them as a paint that read them at once does, and a result
+// that comes back too late (its file replaced, its cache gone) does no harm.
+#include "platform/qt/frame_painter.h"
+
+#include "platform/qt/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Work = qtplatform::PictureCache::Work;
+
+constexpr int kPixelWidth = 1080;
+constexpr int kPixelHeight = 1920;
+const engine::Size kContent{320, 569};
+constexpr double kPixelsPerPoint = kPixelWidth / 320.0;
+
+class QtMetrics : public engine::TextMetrics {
+public:
+    engine::Size measure(const std::string& text, const engine::TextStyle& style) const override {
+        return qtplatform::measureText(text, style);
+    }
+};
+
+// Lets the workers finish and their results come back, as the event loop would.
+void settle(qtplatform::PictureCache& pictures) {
+    while (pictures.working() > 0) {
+        qtplatform::PictureCache::waitForWorkers();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Paints as the results come back, until a paint has every picture; the number of paints.
+int paintUntilWhole(qtplatform::FramePainter& painter, QImage& frame, const engine::Group& root,
+                    qtplatform::PictureCache& pictures) {
+    const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
+    for (int paints = 1;; ++paints) {
+        painter.paint(frame, root, kContent, letterbox, pictures, nullptr);
+        if ((pictures.working() == 0 && !pictures.hasNews() && !painter.waiting()) || paints == 10) return paints;
+        settle(pictures);
+    }
+}
+
+bool savePicture(const QString& file, QSize size, QColor colour) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixelColor(x, y, QColor::fromHsv((colour.hsvHue() + x) % 360, 200, 100 + y % 150));
+    return picture.save(file);
+}
+
+class PictureBackgroundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::TextMetrics::install(&metrics_);
+        ASSERT_TRUE(savePicture(dir_.filePath("shop.png"), {90, 90}, Qt::red));
+        ASSERT_TRUE(savePicture(dir_.filePath("other.png"), {70, 50}, Qt::blue));
+        QImage disc(100, 100, QImage::Format_Grayscale8);
+        disc.fill(Qt::black);
+        {
+            QPainter p(&disc);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::white);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(0, 0, 100, 100));
+        }
+        ASSERT_TRUE(disc.save(dir_.filePath("disc.png")));
+    }
+    void TearDown() override { engine::TextMetrics::install(nullptr); }
+
+    std::filesystem::path file(const char* name) const { return dir_.filePath(name).toStdString(); }
+
+    // A scrolled list of rows, each a grey placeholder under a picture (masked in odd rows).
+    std::shared_ptr<engine::Group> makeScreen(std::vector<std::shared_ptr<engine::Image>>& images,
+                                              std::shared_ptr<engine::Group>& content) const {
+        auto root = engine::Group::make();
+        auto page = engine::newRect(*root, 0, 0, kContent.width, kContent.height);
+        page->anchorX = page->anchorY = 0;
+        page->fill = engine::Color::white();
+        auto list = engine::newGroup(*root);
+        list->y = 60.3;
+        list->clip = engine::Bounds{0, 0, kContent.width, 400.5};
+        content = engine::newGroup(*list);
+        for (int i = 0; i < 8; ++i) {
+            auto row = engine::newGroup(*content);
+            row->y = i * 90 + 45;
+            auto placeholder = engine::newRect(*row, 50, 0, 64, 64);
+            placeholder->fill = engine::Color::rgb255(200, 200, 200);
+            auto picture = engine::newImage(*row, file(i % 3 == 2 ? "other.png" : "shop.png").string(), 64, 64);
+            picture->x = 50;
+            if (i % 2) {
+                picture->mask = file("disc.png");
+                picture->maskScaleX = picture->maskScaleY = 0.64;
+            }
+            images.push_back(picture);
+            engine::newText(*row, "ร้านที่ " + std::to_string(i + 1), 200, 0, {engine::Font::system(), 16});
+        }
+        return root;
+    }
+
+    QTemporaryDir dir_;
+    QtMetrics metrics_;
+};
+
+QImage paintedAtOnce(const engine::Group& root) {
+    QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
+    qtplatform::PictureCache pictures(kPixelsPerPoint);
+    qtplatform::FramePainter painter;
+    painter.paint(frame, root, kContent, qtplatform::Letterbox::fit(frame.size(), kContent), pictures, nullptr);
+    return frame;
+}
+
+std::optional<QPoint> firstDifference(const QImage& a, const QImage& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return QPoint(x, y);
+    return std::nullopt;
+}
+
+TEST_F(PictureBackgroundTest, APaintDrawsThePlaceholderUntilThePictureComesAndThenWhatAPaintAtOnceDraws) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::Group& content)> change;  // between the two paints
+    };
+    const std::vector<Case> cases = {
+        {"nothing moves meanwhile", [](engine::Group&) {}},
+        // The pixels under the pictures are moved; none of them may stay as the placeholder.
+        {"the list scrolls meanwhile", [](engine::Group& content) { content.y -= 37; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::shared_ptr<engine::Image>> images;
+        std::shared_ptr<engine::Group> content;
+        const auto root = makeScreen(images, content);
+        QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
+        const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
+        qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
+        int announced = 0;
+        pictures.setOnArrival([&announced] { ++announced; });
+        qtplatform::FramePainter painter;
+
+        painter.paint(frame, *root, kContent, letterbox, pictures, nullptr);
+        EXPECT_GT(pictures.working(), 0u) << c.what;
+        // Nothing of the pictures yet: the frame is that of the screen without them.
+        for (const auto& image : images) image->visible = false;
+        EXPECT_FALSE(firstDifference(frame, paintedAtOnce(*root))) << c.what;
+        for (const auto& image : images) image->visible = true;
+
+        // The pictures are read, then made at their size, each coming back before the next paint.
+        c.change(*content);
+        settle(pictures);
+        EXPECT_GT(paintUntilWhole(painter, frame, *root, pictures), 1) << c.what;
+        EXPECT_GT(announced, 0) << c.what;
+        const auto difference = firstDifference(frame, paintedAtOnce(*root));
+        EXPECT_FALSE(difference) << c.what << ": at " << difference->x() << "," << difference->y();
+        EXPECT_TRUE(painter.paint(frame, *root, kContent, letterbox, pictures, nullptr).isEmpty()) << c.what;
+    }
+}
+
+TEST_F(PictureBackgroundTest, AResultThatComesBackAfterItsCacheIsGoneDoesNothing) {
+    auto heard = std::make_shared<int>(0);
+    {
+        std::vector<std::shared_ptr<engine::Image>> images;
+        std::shared_ptr<engine::Group> content;
+        const auto root = makeScreen(images, content);
+        QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
+        qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
+        pictures.setOnArrival([heard] { ++*heard; });
+        qtplatform::FramePainter painter;
+        painter.paint(frame, *root, kContent, qtplatform::Letterbox::fit(frame.size(), kContent), pictures, nullptr);
+        ASSERT_GT(pictures.working(), 0u);
+    }
+    qtplatform::PictureCache::waitForWorkers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*heard, 0);
+}
+
+TEST_F(PictureBackgroundTest, AFileReplacedWhileItIsReadEndsAsTheNewPicture) {
+    struct Case {
+        const char* what;
+        bool lookedUpMeanwhile;  // a paint looks at the file again before the first read is back
+    };
+    for (const Case& c : {Case{"looked up again while the read runs", true},
+                          Case{"looked up only once the first read is back", false}}) {
+        const std::filesystem::path shop = file("shop.png");
+        ASSERT_TRUE(savePicture(QString::fromStdString(shop.string()), {90, 90}, Qt::red));
+        qtplatform::PictureCache pictures(1, Work::Background);
+        bool heard = false;
+        pictures.setOnArrival([&heard] { heard = true; });
+        pictures.beginPaint();
+        EXPECT_TRUE(pictures.picture(shop).isNull()) << c.what;
+        ASSERT_EQ(pictures.working(), 1u) << c.what;
+
+        // A download puts another picture in its place, with a time of its own.
+        ASSERT_TRUE(savePicture(QString::fromStdString(shop.string()), {40, 30}, Qt::green));
+        QFile replaced(QString::fromStdString(shop.string()));
+        ASSERT_TRUE(replaced.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(replaced.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        replaced.close();
+        if (c.lookedUpMeanwhile) {
+            pictures.beginPaint();
+            pictures.picture(shop);
+        }
+        // The owner paints again whenever it hears of a result, its frame taking the result in.
+        for (int round = 0; round < 5 && (pictures.working() > 0 || heard); ++round) {
+            heard = false;
+            settle(pictures);
+            QCoreApplication::processEvents();
+            pictures.takeNews();
+            pictures.beginPaint();
+            pictures.picture(shop);
+        }
+        settle(pictures);
+        pictures.takeNews();
+        pictures.beginPaint();
+        EXPECT_EQ(pictures.picture(shop).size(), QSize(40, 30)) << c.what;
+        EXPECT_EQ(pictures.picture(shop).pixelColor(0, 0), QImage(QString::fromStdString(shop.string())).pixelColor(0, 0))
+            << c.what;
+    }
+}
+
+TEST_F(PictureBackgroundTest, APictureWaitsForItsMaskInsteadOfShowingUncut) {
+    std::vector<std::shared_ptr<engine::Image>> images;
+    std::shared_ptr<engine::Group> content;
+    const auto root = makeScreen(images, content);
+    QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
+    const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
+    qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
+    qtplatform::FramePainter painter;
+    for (auto& image : images)
+        if (image->mask) image->visible = false;
+    const QImage withoutMasked = paintedAtOnce(*root);
+    // Every picture drawn uncut first: those of the masked rows uncut are at hand.
+    std::vector<std::shared_ptr<engine::Image>> masked;
+    for (auto& image : images) {
+        image->visible = true;
+        if (image->mask) masked.push_back(image);
+        image->mask.reset();
+    }
+    paintUntilWhole(painter, frame, *root, pictures);
+
+    for (auto& image : masked) image->mask = file("disc.png");
+    painter.paint(frame, *root, kContent, letterbox, pictures, nullptr);
+    EXPECT_TRUE(pictures.maskReading(file("disc.png")));
+    EXPECT_TRUE(painter.waiting());
+    // A masked row's corner, outside the disc, shows the placeholder still.
+    const QPoint corner = letterbox.toWindow(masked.front()->contentBounds()).topLeft().toPoint() + QPoint(4, 4);
+    EXPECT_EQ(QColor(frame.pixel(corner)), QColor(withoutMasked.pixel(corner)));
+
+    settle(pictures);
+    paintUntilWhole(painter, frame, *root, pictures);
+    EXPECT_FALSE(firstDifference(frame, paintedAtOnce(*root)));
+}
+
+}  // namespace
