@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace assetgen {
@@ -120,13 +121,20 @@ QImage render(const Asset& a, int scale)
 int main(int argc, char** argv)
 {
     using namespace assetgen;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    constexpr const char* kUsage = "usage: orvani-assetgen OUTDIR\n"
+                                   "draws every picture of the app into OUTDIR, at its size and as its @2x variant\n";
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2 || first.empty() || first[0] == '-') {
+        std::fprintf(stderr, "orvani-assetgen: %s\n%s",
+                     argc != 2 ? "give one output folder" : ("unknown option " + first).c_str(), kUsage);
         return 2;
     }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);

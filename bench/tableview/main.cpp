@@ -34,6 +34,7 @@
 #include "shop_list.h"
 
 #include "app/app.h"
+#include "bench/common/options.h"
 #include "app/config.h"
 #include "app/json_read.h"
 #include "app/view/tab_content.h"
@@ -55,7 +56,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -83,19 +83,27 @@ struct Arguments {
     std::optional<std::string> shot;     // where to save the first frame with rows
     std::size_t rows = 0;
     int frames = 600;
+    bool help = false;
     std::string error;
 };
 
-template <class Number>
-bool parseNumber(const std::string& text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
+constexpr const char* kUsage =
+    "usage: orvani-bench-tableview --prepare REPLY_FILE --rows N\n"
+    "       orvani-bench-tableview --reply REPLY_FILE [--frames F] [--shot PNG]\n";
 
 Arguments parseArguments(int argc, char** argv) {
+    using bench::parseNumber;
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            a.help = true;
+            return a;
+        }
+        if (name != "--prepare" && name != "--reply" && name != "--shot" && name != "--rows" && name != "--frames") {
+            a.error = "unknown option " + name;
+            return a;
+        }
         if (i + 1 >= argc) {
             a.error = name + " needs a value";
             return a;
@@ -110,10 +118,8 @@ Arguments parseArguments(int argc, char** argv) {
             a.shot = value;
         else if (name == "--rows")
             understood = parseNumber(value, a.rows);
-        else if (name == "--frames")
-            understood = parseNumber(value, a.frames) && a.frames > 0;
         else
-            understood = false;
+            understood = parseNumber(value, a.frames) && a.frames > 0;
         if (!understood) {
             a.error = "bad argument " + name + " " + value;
             return a;
@@ -362,12 +368,12 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
 int main(int argc, char** argv) {
     const qtplatform::StartupProbe startup;
     const Arguments arguments = parseArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!arguments.error.empty()) {
-        std::fprintf(stderr,
-                     "orvani-bench-tableview: %s\n"
-                     "usage: orvani-bench-tableview --prepare REPLY_FILE --rows N\n"
-                     "       orvani-bench-tableview --reply REPLY_FILE [--frames F] [--shot PNG]\n",
-                     arguments.error.c_str());
+        std::fprintf(stderr, "orvani-bench-tableview: %s\n%s", arguments.error.c_str(), kUsage);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
