@@ -45,7 +45,7 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
       platform_(platform),
       engine_(driver.engine()),
       fields_(*this, driver),
-      pictures_(pixelsPerPoint(platform.device(), driver.engine().content()), PictureCache::Work::Background),
+      pictures_(pixelsPerPoint(platform.device(), driver.engine().content()), PictureCache::Work::Now),
       keyboard_(new KeyboardPanel(*this, [this](const PanelKey& key) { pressKey(key); })),
       overlayLayer_(new OverlayLayer(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -150,6 +150,10 @@ void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     framePainter_.paintArea(p, event->region(), engine_.stage(), engine_.content(), letterbox(), pictures_,
                             &platform_.mapTiles());
+    // The window's first paint with pictures waits for them (the splash screen's logo): one that
+    // came a frame later would show the screen without it first, and only delay the screen
+    // whole. Every later paint leaves its pictures to the workers.
+    if (pictures_.lookedUpAny()) pictures_.setWork(PictureCache::Work::Background);
     // A paint that still lacks pictures being read or made does not show the screen yet.
     if (afterPaint_ && pictures_.working() == 0 && !pictures_.hasNews() && !framePainter_.waiting()) afterPaint_();
 }

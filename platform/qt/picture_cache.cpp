@@ -255,6 +255,10 @@ std::filesystem::path pictureVariant(const std::filesystem::path& file, double p
 PictureCache::PictureCache(double pixelsPerPoint, Work work)
     : state_(std::make_shared<State>(pixelsPerPoint, work)) {}
 
+void PictureCache::setWork(Work work) { state_->work = work; }
+
+bool PictureCache::lookedUpAny() const { return !state_->pictures.empty() || !state_->masks.empty(); }
+
 PictureCache::~PictureCache() = default;
 
 void PictureCache::beginPaint() { ++state_->paint; }

@@ -38,6 +38,11 @@ public:
     PictureCache& operator=(const PictureCache&) = delete;
     ~PictureCache();
 
+    // From now on, work as `work` says; what is under way goes on as it was started.
+    void setWork(Work work);
+    // Whether any picture or mask has been looked up yet.
+    bool lookedUpAny() const;
+
     // A new paint: the files are checked again at their next look-up. Without any paint, every
     // look-up checks.
     void beginPaint();

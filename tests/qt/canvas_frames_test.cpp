@@ -152,4 +152,44 @@ TEST_F(CanvasFrames, APaintCountsAsShowingTheScreenOnlyWithItsPictures) {
     for (const QRgb pixel : seen) EXPECT_EQ(QColor(pixel), QColor(Qt::darkCyan));
 }
 
+// The splash screen's logo is in the window's first paint of a screen, not a frame after it;
+// pictures of every later screen are left to the workers, and their first paint shows what
+// lies under them.
+TEST_F(CanvasFrames, TheFirstScreenIsPaintedWithItsPicturesAndLaterPicturesComeFromTheWorkers) {
+    const std::filesystem::path folder = dir.path().toStdString();
+    const auto write = [&](const char* name, QColor colour) {
+        QImage picture(200, 200, QImage::Format_RGB32);
+        picture.fill(colour);
+        EXPECT_TRUE(picture.save(QString::fromStdString((folder / name).string())));
+        return (folder / name).string();
+    };
+    const std::string logo = write("logo.png", Qt::darkCyan);
+    const std::string later = write("later.png", Qt::darkMagenta);
+    engine.stage().clear();
+    auto page = engine::newRect(engine.stage(), 160, 284.5, 320, 569);
+    page->fill = engine::Color::white();
+    auto first = engine::newImage(engine.stage(), logo, 100, 100);
+    first->x = 160;
+    first->y = 200;
+    const auto pixelAt = [&](double x, double y) {
+        const auto* buffer = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        return buffer ? QColor(buffer->pixel(windowPoint(x, y))) : QColor();
+    };
+    driver.requestFrame();
+    runEvents();
+    EXPECT_EQ(pixelAt(160, 200), QColor(Qt::darkCyan)) << "without waiting for any worker";
+
+    auto second = engine::newImage(engine.stage(), later, 100, 100);
+    second->x = 160;
+    second->y = 400;
+    driver.requestFrame();
+    runEvents();
+    EXPECT_EQ(pixelAt(160, 400), QColor(Qt::white)) << "the later picture is still being read";
+    for (int i = 0; i < 4; ++i) {
+        qtplatform::PictureCache::waitForWorkers();
+        runEvents();
+    }
+    EXPECT_EQ(pixelAt(160, 400), QColor(Qt::darkMagenta));
+}
+
 }  // namespace
