@@ -30,14 +30,14 @@
 // The pictures are in the cache before the run, so every row shows its shop's picture with the
 // ring, over the placeholder: the most a shop row ever draws. The home screen's bars around the
 // tab are not drawn.
-#include "replying_platform.h"
 #include "shop_list.h"
 
 #include "app/app.h"
-#include "bench/common/options.h"
 #include "app/config.h"
 #include "app/json_read.h"
 #include "app/view/tab_content.h"
+#include "bench/common/held_requests_platform.h"
+#include "bench/common/options.h"
 #include "engine/engine.h"
 #include "platform/qt/app_folders.h"
 #include "platform/qt/clocks.h"
@@ -66,7 +66,7 @@
 
 namespace {
 
-using bench::ReplyingPlatform;
+using bench::HeldRequestsPlatform;
 
 constexpr int kPixelWidth = 1080;
 constexpr int kPixelHeight = 1920;
@@ -241,7 +241,7 @@ engine::TouchEvent drag(engine::TouchPhase phase, double y) {
 }
 
 int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine::Engine& engine,
-            ReplyingPlatform& network) {
+            HeldRequestsPlatform& network) {
     auto body = readReply(*a.reply);
     if (!body) {
         std::fprintf(stderr, "cannot read %s\n", a.reply->c_str());
@@ -385,7 +385,7 @@ int main(int argc, char** argv) {
     if (arguments.prepare) return prepare(arguments, folders);
 
     qtplatform::QtPlatform platform(kPixelWidth, kPixelHeight, folders);
-    bench::ReplyingPlatform network(platform);
+    bench::HeldRequestsPlatform network(platform);
     engine::Engine engine(network, orvani::config::contentArea(kPixelWidth, kPixelHeight));
     platform.attach(engine);
     qtplatform::EngineDriver driver(engine);

@@ -5,6 +5,7 @@
 #include "phone_window_fixture.h"
 
 #include "platform/qt/picture_cache.h"
+#include "test_pictures.h"
 
 #include "engine/widgets/scroll_view.h"
 
@@ -20,11 +21,7 @@ std::optional<QPoint> staleIn(QWidget& window) {
     const auto* buffer = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
     if (!buffer) return QPoint(-1, -1);
     const QImage fresh = window.grab().toImage().convertToFormat(buffer->format());
-    const QImage shown = buffer->copy(QRect(QPoint(), fresh.size()));
-    for (int y = 0; y < fresh.height(); ++y)
-        for (int x = 0; x < fresh.width(); ++x)
-            if (fresh.pixel(x, y) != shown.pixel(x, y)) return QPoint(x, y);
-    return std::nullopt;
+    return firstDifference(fresh, buffer->copy(QRect(QPoint(), fresh.size())));
 }
 
 TEST_F(CanvasFrames, TheWindowShowsWhatAFreshRenderShowsAfterEachFrame) {

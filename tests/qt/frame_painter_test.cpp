@@ -5,6 +5,7 @@
 #include "platform/qt/frame_painter.h"
 
 #include "platform/qt/text_layout.h"
+#include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -90,17 +91,6 @@ QImage wholePaint(const engine::Group& root) {
     return frame;
 }
 
-// The first differing pixel outside `allowed`, or nothing.
-std::optional<QPoint> firstDifference(const QImage& a, const QImage& b, const QRegion& allowed = {}) {
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            if (lineA[x] != lineB[x] && !allowed.contains(QPoint(x, y))) return QPoint(x, y);
-    }
-    return std::nullopt;
-}
-
 class FramePainterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,16 +99,7 @@ protected:
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 120; ++x) photo.setPixel(x, y, qRgb(x * 2, y * 2, 128));
         ASSERT_TRUE(photo.save(dir_.filePath("photo.png")));
-        QImage disc(100, 100, QImage::Format_Grayscale8);
-        disc.fill(Qt::black);
-        {
-            QPainter p(&disc);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(Qt::white);
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QRectF(0, 0, 100, 100));
-        }
-        ASSERT_TRUE(disc.save(dir_.filePath("disc.png")));
+        ASSERT_TRUE(writeDiscMask(dir_.filePath("disc.png")));
     }
     void TearDown() override { engine::TextMetrics::install(nullptr); }
 

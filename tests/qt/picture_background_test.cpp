@@ -4,6 +4,7 @@
 #include "platform/qt/frame_painter.h"
 
 #include "platform/qt/text_layout.h"
+#include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,7 @@ protected:
         engine::TextMetrics::install(&metrics_);
         ASSERT_TRUE(savePicture(dir_.filePath("shop.png"), {90, 90}, Qt::red));
         ASSERT_TRUE(savePicture(dir_.filePath("other.png"), {70, 50}, Qt::blue));
-        QImage disc(100, 100, QImage::Format_Grayscale8);
-        disc.fill(Qt::black);
-        {
-            QPainter p(&disc);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(Qt::white);
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QRectF(0, 0, 100, 100));
-        }
-        ASSERT_TRUE(disc.save(dir_.filePath("disc.png")));
+        ASSERT_TRUE(writeDiscMask(dir_.filePath("disc.png")));
     }
     void TearDown() override { engine::TextMetrics::install(nullptr); }
 
@@ -119,13 +111,6 @@ QImage paintedAtOnce(const engine::Group& root) {
     qtplatform::FramePainter painter;
     painter.paint(frame, root, kContent, qtplatform::Letterbox::fit(frame.size(), kContent), pictures, nullptr);
     return frame;
-}
-
-std::optional<QPoint> firstDifference(const QImage& a, const QImage& b) {
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) return QPoint(x, y);
-    return std::nullopt;
 }
 
 TEST_F(PictureBackgroundTest, APaintDrawsThePlaceholderUntilThePictureComesAndThenWhatAPaintAtOnceDraws) {

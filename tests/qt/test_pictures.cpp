@@ -68,3 +68,26 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
 bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
+
+bool writeDiscMask(const QString& path) {
+    QImage disc(100, 100, QImage::Format_Grayscale8);
+    disc.fill(Qt::black);
+    {
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(0, 0, 100, 100));
+    }
+    return disc.save(path);
+}
+
+std::optional<QPoint> firstDifference(const QImage& a, const QImage& b, const QRegion& allowed) {
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (lineA[x] != lineB[x] && !allowed.contains(QPoint(x, y))) return QPoint(x, y);
+    }
+    return std::nullopt;
+}

@@ -1,5 +1,7 @@
-// The Qt platform as the benchmark's app sees it: everything is the real platform's, except
-// that a request goes nowhere and waits until the benchmark hands it the reply's bytes.
+// The Qt platform as a benchmark's app sees it: everything is the real platform's (texts
+// measured as the canvas paints them, folders, downloads), except that a request goes nowhere
+// and waits until the benchmark hands it the reply, so that the time from the reply's bytes to
+// the first frame with rows is the app's own.
 #pragma once
 
 #include "platform/qt/qt_platform.h"
@@ -10,9 +12,9 @@
 
 namespace bench {
 
-class ReplyingPlatform final : public engine::Platform {
+class HeldRequestsPlatform : public engine::Platform {
 public:
-    explicit ReplyingPlatform(qtplatform::QtPlatform& qt) : qt_(qt) {}
+    explicit HeldRequestsPlatform(qtplatform::QtPlatform& qt) : qt_(qt) {}
 
     // The last request's address, and whether one waits for its reply.
     const std::string& requestedUrl() const { return url_; }
@@ -74,11 +76,11 @@ private:
     std::function<void(const engine::HttpResponse&)> done_;
 };
 
-inline void ReplyingPlatform::readOffTheEventThread(engine::HttpResponse& response) const {
+inline void HeldRequestsPlatform::readOffTheEventThread(engine::HttpResponse& response) const {
     std::thread([&] { engine::readBody(response, reader_); }).join();
 }
 
-inline void ReplyingPlatform::answer(const engine::HttpResponse& response) {
+inline void HeldRequestsPlatform::answer(const engine::HttpResponse& response) {
     auto done = std::move(done_);
     done_ = nullptr;
     if (done) done(response);
