@@ -42,17 +42,6 @@ void settle(qtplatform::PictureCache& pictures) {
     }
 }
 
-// Paints as the results come back, until a paint has every picture; the number of paints.
-int paintUntilWhole(qtplatform::FramePainter& painter, QImage& frame, const engine::Group& root,
-                    qtplatform::PictureCache& pictures) {
-    const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
-    for (int paints = 1;; ++paints) {
-        painter.paint(frame, root, kContent, letterbox, pictures, nullptr);
-        if ((pictures.working() == 0 && !pictures.hasNews() && !painter.waiting()) || paints == 10) return paints;
-        settle(pictures);
-    }
-}
-
 bool savePicture(const QString& file, QSize size, QColor colour) {
     QImage picture(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
@@ -101,6 +90,31 @@ protected:
         return root;
     }
 
+    // The screen above and what paints it as a window does, with its pictures made in the
+    // background.
+    struct Stage {
+        explicit Stage(const PictureBackgroundTest& test) : root(test.makeScreen(images, content)) {}
+
+        QRegion paint() { return painter.paint(frame, *root, kContent, letterbox, pictures, nullptr); }
+        // Paints as the results come back, until a paint has every picture; the number of paints.
+        int paintUntilWhole() {
+            for (int paints = 1;; ++paints) {
+                paint();
+                if ((pictures.working() == 0 && !pictures.hasNews() && !painter.waiting()) || paints == 10)
+                    return paints;
+                settle(pictures);
+            }
+        }
+
+        std::vector<std::shared_ptr<engine::Image>> images;
+        std::shared_ptr<engine::Group> content;
+        std::shared_ptr<engine::Group> root;
+        QImage frame{kPixelWidth, kPixelHeight, QImage::Format_RGB32};
+        qtplatform::Letterbox letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
+        qtplatform::PictureCache pictures{kPixelsPerPoint, Work::Background};
+        qtplatform::FramePainter painter;
+    };
+
     QTemporaryDir dir_;
     QtMetrics metrics_;
 };
@@ -124,46 +138,35 @@ TEST_F(PictureBackgroundTest, APaintDrawsThePlaceholderUntilThePictureComesAndTh
         {"the list scrolls meanwhile", [](engine::Group& content) { content.y -= 37; }},
     };
     for (const Case& c : cases) {
-        std::vector<std::shared_ptr<engine::Image>> images;
-        std::shared_ptr<engine::Group> content;
-        const auto root = makeScreen(images, content);
-        QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
-        const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
-        qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
         int announced = 0;
-        pictures.setOnArrival([&announced] { ++announced; });
-        qtplatform::FramePainter painter;
+        Stage stage(*this);
+        stage.pictures.setOnArrival([&announced] { ++announced; });
 
-        painter.paint(frame, *root, kContent, letterbox, pictures, nullptr);
-        EXPECT_GT(pictures.working(), 0u) << c.what;
+        stage.paint();
+        EXPECT_GT(stage.pictures.working(), 0u) << c.what;
         // Nothing of the pictures yet: the frame is that of the screen without them.
-        for (const auto& image : images) image->visible = false;
-        EXPECT_FALSE(firstDifference(frame, paintedAtOnce(*root))) << c.what;
-        for (const auto& image : images) image->visible = true;
+        for (const auto& image : stage.images) image->visible = false;
+        EXPECT_FALSE(firstDifference(stage.frame, paintedAtOnce(*stage.root))) << c.what;
+        for (const auto& image : stage.images) image->visible = true;
 
         // The pictures are read, then made at their size, each coming back before the next paint.
-        c.change(*content);
-        settle(pictures);
-        EXPECT_GT(paintUntilWhole(painter, frame, *root, pictures), 1) << c.what;
+        c.change(*stage.content);
+        settle(stage.pictures);
+        EXPECT_GT(stage.paintUntilWhole(), 1) << c.what;
         EXPECT_GT(announced, 0) << c.what;
-        const auto difference = firstDifference(frame, paintedAtOnce(*root));
+        const auto difference = firstDifference(stage.frame, paintedAtOnce(*stage.root));
         EXPECT_FALSE(difference) << c.what << ": at " << difference->x() << "," << difference->y();
-        EXPECT_TRUE(painter.paint(frame, *root, kContent, letterbox, pictures, nullptr).isEmpty()) << c.what;
+        EXPECT_TRUE(stage.paint().isEmpty()) << c.what;
     }
 }
 
 TEST_F(PictureBackgroundTest, AResultThatComesBackAfterItsCacheIsGoneDoesNothing) {
     auto heard = std::make_shared<int>(0);
     {
-        std::vector<std::shared_ptr<engine::Image>> images;
-        std::shared_ptr<engine::Group> content;
-        const auto root = makeScreen(images, content);
-        QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
-        qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
-        pictures.setOnArrival([heard] { ++*heard; });
-        qtplatform::FramePainter painter;
-        painter.paint(frame, *root, kContent, qtplatform::Letterbox::fit(frame.size(), kContent), pictures, nullptr);
-        ASSERT_GT(pictures.working(), 0u);
+        Stage stage(*this);
+        stage.pictures.setOnArrival([heard] { ++*heard; });
+        stage.paint();
+        ASSERT_GT(stage.pictures.working(), 0u);
     }
     qtplatform::PictureCache::waitForWorkers();
     QCoreApplication::processEvents();
@@ -215,36 +218,31 @@ TEST_F(PictureBackgroundTest, AFileReplacedWhileItIsReadEndsAsTheNewPicture) {
 }
 
 TEST_F(PictureBackgroundTest, APictureWaitsForItsMaskInsteadOfShowingUncut) {
-    std::vector<std::shared_ptr<engine::Image>> images;
-    std::shared_ptr<engine::Group> content;
-    const auto root = makeScreen(images, content);
-    QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
-    const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
-    qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
-    qtplatform::FramePainter painter;
-    for (auto& image : images)
+    Stage stage(*this);
+    for (auto& image : stage.images)
         if (image->mask) image->visible = false;
-    const QImage withoutMasked = paintedAtOnce(*root);
+    const QImage withoutMasked = paintedAtOnce(*stage.root);
     // Every picture drawn uncut first: those of the masked rows uncut are at hand.
     std::vector<std::shared_ptr<engine::Image>> masked;
-    for (auto& image : images) {
+    for (auto& image : stage.images) {
         image->visible = true;
         if (image->mask) masked.push_back(image);
         image->mask.reset();
     }
-    paintUntilWhole(painter, frame, *root, pictures);
+    stage.paintUntilWhole();
 
     for (auto& image : masked) image->mask = file("disc.png");
-    painter.paint(frame, *root, kContent, letterbox, pictures, nullptr);
-    EXPECT_TRUE(pictures.maskReading(file("disc.png")));
-    EXPECT_TRUE(painter.waiting());
+    stage.paint();
+    EXPECT_TRUE(stage.pictures.maskReading(file("disc.png")));
+    EXPECT_TRUE(stage.painter.waiting());
     // A masked row's corner, outside the disc, shows the placeholder still.
-    const QPoint corner = letterbox.toWindow(masked.front()->contentBounds()).topLeft().toPoint() + QPoint(4, 4);
-    EXPECT_EQ(QColor(frame.pixel(corner)), QColor(withoutMasked.pixel(corner)));
+    const QPoint corner =
+        stage.letterbox.toWindow(masked.front()->contentBounds()).topLeft().toPoint() + QPoint(4, 4);
+    EXPECT_EQ(QColor(stage.frame.pixel(corner)), QColor(withoutMasked.pixel(corner)));
 
-    settle(pictures);
-    paintUntilWhole(painter, frame, *root, pictures);
-    EXPECT_FALSE(firstDifference(frame, paintedAtOnce(*root)));
+    settle(stage.pictures);
+    stage.paintUntilWhole();
+    EXPECT_FALSE(firstDifference(stage.frame, paintedAtOnce(*stage.root)));
 }
 
 }  // namespace
