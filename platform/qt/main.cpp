@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtDefaultHandler = qInstallMessageHandler(quietOffscreen);
     }
-    keepLargeGlyphs();
+    keepGlyphPicturesWithinFontEngine();
     int qtArgc = 1;
     LoggedApplication application(qtArgc, argv);
     application.setFrameLog(frames.get());
