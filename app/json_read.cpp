@@ -441,6 +441,14 @@ std::string text(const Value& object, std::string_view key, std::string fallback
     return text(field(object, key)).value_or(std::move(fallback));
 }
 
+Json identifier(const Json& value) { return value.is_string() || value.is_number() ? value : Json(""); }
+
+Json identifier(const Value& value) {
+    return value.is_string() || value.is_number() ? value.toJson() : Json("");
+}
+
+Json identifier(const Value& object, std::string_view key) { return identifier(field(object, key)); }
+
 std::optional<double> number(const Json& value) {
     if (value.is_number()) return value.get<double>();
     if (!value.is_string()) return std::nullopt;

@@ -148,6 +148,11 @@ std::optional<std::string> text(const Json& value);
 std::optional<std::string> text(const Value& value);
 std::string text(const Json& object, std::string_view key, std::string fallback = "");
 std::string text(const Value& object, std::string_view key, std::string fallback = "");
+// An identifier as it came: a text or a number unchanged (the service gets it back with its own
+// type), anything else (absent included) the empty text.
+Json identifier(const Json& value);
+Json identifier(const Value& value);
+Json identifier(const Value& object, std::string_view key);
 // Number of a number or numeric text value.
 std::optional<double> number(const Json& value);
 std::optional<double> number(const Value& value);

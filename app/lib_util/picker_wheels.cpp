@@ -41,11 +41,14 @@ std::vector<std::string> shownEntries(const engine::Json& records, const char* s
 }
 
 // The identifier of the last record that shows the entry.
-std::optional<std::string> identifierOf(const engine::Json& records, const Picker& picker, const std::string& entry) {
-    std::optional<std::string> id;
+std::optional<engine::Json> identifierOf(const engine::Json& records, const Picker& picker, const std::string& entry) {
+    std::optional<engine::Json> id;
     if (!picker.id || !records.is_array()) return id;
-    for (const auto& record : records)
-        if (json::text(json::field(record, picker.shown)) == entry) id = json::text(json::field(record, picker.id));
+    for (const auto& record : records) {
+        if (json::text(json::field(record, picker.shown)) != entry) continue;
+        const engine::Json& found = json::field(record, picker.id);
+        id = found.is_string() || found.is_number() ? std::optional<engine::Json>(found) : std::nullopt;
+    }
     return id;
 }
 
@@ -78,7 +81,7 @@ void open(App& app, const engine::Json& records, std::vector<std::string> entrie
         const std::string entry = selected ? wheel.selectedText() : "";
         const auto id = selected ? identifierOf(records, picker, entry) : std::nullopt;
         if (auto shown = picking.lock()) shown->removeSelf();
-        if (picker.logsId) app.log("catId: " + id.value_or("none"));
+        if (picker.logsId) app.log("catId: " + (id ? json::text(*id).value_or("none") : "none"));
         if (done) done(entry, id);
     };
     engine::newButton(app.engine, *group, my.width - kDoneRight - kDoneWidth / 2,

@@ -19,9 +19,9 @@ class App;
 
 namespace orvani::lib_util {
 
-// The entry chosen, and the identifier of the record that carries it (none when no record
-// matches, and always none for the discount).
-using PickerDone = std::function<void(const std::string& entry, const std::optional<std::string>& id)>;
+// The entry chosen, and the identifier of the record that carries it, as text or number the way
+// the record has it (none when no record matches, and always none for the discount).
+using PickerDone = std::function<void(const std::string& entry, const std::optional<engine::Json>& id)>;
 
 // `records` is the list as the service sent it (any JSON; rows are made only from objects with
 // the shown field, as text or number). `parent` is the editor's top group, above its scrolling

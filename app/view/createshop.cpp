@@ -32,7 +32,8 @@ struct Visit {
     engine::Weak<engine::Group> requestButton;
     std::shared_ptr<engine::Group> countdownLine;
     std::shared_ptr<engine::Text> seconds;
-    std::optional<std::string> transactionId;
+    // Text or number, as the service sent it.
+    std::optional<engine::Json> transactionId;
     std::optional<engine::TimerId> countdown;
     int secondsLeft = 0;
 };
@@ -81,8 +82,9 @@ void createShop(App& app, const std::weak_ptr<Visit>& weakVisit, const engine::J
             return;
         }
         const auto records = replyRecords(reply);
-        const std::string shopId = records.empty() ? "" : json::text(records.front(), "shopId");
-        if (shopId.empty()) {
+        // Back to the service as it came, text or number.
+        const engine::Json shopId = records.empty() ? engine::Json("") : json::identifier(records.front(), "shopId");
+        if (shopId == "") {
             // Created, but without an identifier the editor has nothing to open.
             showServiceFailure(app, std::nullopt, "แจ้งเตือน", "OK");
             return;
@@ -192,7 +194,9 @@ private:
                 const auto records = replyRecords(reply);
                 if (records.empty()) return;
                 visit->reference->setText(json::text(records.front(), "refOtp"));
-                visit->transactionId = json::text(records.front(), "transactionId");
+                const engine::Json transaction = json::identifier(records.front(), "transactionId");
+                visit->transactionId =
+                    transaction == "" ? std::nullopt : std::optional<engine::Json>(transaction);
                 startCountdown(app, visit);
             });
     }

@@ -24,7 +24,7 @@ struct Chooser {
     Section section;
     const char* placeholder;
     std::string ShopForm::*name;
-    std::string ShopForm::*id;  // nullptr for the discount
+    Json ShopForm::*id;         // nullptr for the discount
     ListOperation list;         // nullptr for the discount
     const char* shownField;     // of the list's records
 };
@@ -75,9 +75,9 @@ void clearChoice(ShopEditor& e, const Chooser& chooser) {
     e.showChoice(chooser.section, "", chooser.placeholder, kClearedFaint);
 }
 
-void apply(ShopEditor& e, const Chooser& chooser, const std::string& entry, const std::string& id) {
+void apply(ShopEditor& e, const Chooser& chooser, const std::string& entry, const Json& id) {
     e.form.*chooser.name = entry;
-    if (chooser.id) e.form.*chooser.id = id;
+    if (chooser.id) e.form.*chooser.id = setOrEmpty(id);
     e.showChoice(chooser.section, entry, chooser.placeholder, kLoadedFaint);
     if (chooser.section == Section::Province) {
         clearChoice(e, chooserOf(Section::Subprovince));
@@ -91,11 +91,11 @@ void apply(ShopEditor& e, const Chooser& chooser, const std::string& entry, cons
 }
 
 lib_util::PickerDone whenDone(ShopEditor& e, const Chooser& chooser) {
-    return [editor = e.weak_from_this(), &chooser](const std::string& entry, const std::optional<std::string>& id) {
+    return [editor = e.weak_from_this(), &chooser](const std::string& entry, const std::optional<Json>& id) {
         auto e = editor.lock();
         if (!e) return;
         e->releaseForm();
-        apply(*e, chooser, entry, id.value_or(""));
+        apply(*e, chooser, entry, id.value_or(Json("")));
     };
 }
 

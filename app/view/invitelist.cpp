@@ -56,7 +56,7 @@ void openShop(App& app, const json::Value& shop) {
     goTo(app, "view.editshop", Move::Forward,
          {{"title", "แก้ไขข้อมูลร้านค้า"},
           {"shopName", json::text(shop, "shopName")},
-          {"shopid", json::text(shop, "shopId")},
+          {"shopid", json::identifier(shop, "shopId")},
           {"page", "invitelist"}});
 }
 

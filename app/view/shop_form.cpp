@@ -19,17 +19,13 @@ struct Column {
     const char* request;
 };
 
-constexpr std::array<Column, 25> kColumns{{
+constexpr std::array<Column, 21> kColumns{{
     {&ShopForm::shopName, nullptr, "shopName", "shopname"},
     {&ShopForm::shopDesc, "shopDesc", "shopDesc", "description"},
-    {&ShopForm::cateId, "cateId", "cateId", "cateid"},
     {&ShopForm::cateName, "cateName", "cateName", nullptr},
     {&ShopForm::shopAddress, "shopAddress", "shopAddress", "address"},
-    {&ShopForm::shopProvinceId, "shopProvinceId", "shopProvinceId", "provinceid"},
     {&ShopForm::provinceName, "provinceName", "provinceName", nullptr},
-    {&ShopForm::shopSubprovinceId, "shopSubprovinceId", "shopSubprovinceId", "subprovinceid"},
     {&ShopForm::subProvinceName, "subProvinceName", "subProvinceName", nullptr},
-    {&ShopForm::shopDistrictId, "shopDistrictId", "shopDistrictId", "districtid"},
     {&ShopForm::districtName, "districtName", "districtName", nullptr},
     {&ShopForm::shopZipcode, "shopZipcode", "shopZipcode", "zipcode"},
     {&ShopForm::shopRoute, "shopRoute", "shopRoute", "route"},
@@ -47,6 +43,20 @@ constexpr std::array<Column, 25> kColumns{{
     {&ShopForm::username, "shopUserName", "username", "username"},
 }};
 
+// The chooser identifiers, under the same name in the record and the snapshot.
+struct IdColumn {
+    engine::Json ShopForm::*value;
+    const char* key;
+    const char* request;
+};
+
+constexpr std::array<IdColumn, 4> kIdColumns{{
+    {&ShopForm::cateId, "cateId", "cateid"},
+    {&ShopForm::shopProvinceId, "shopProvinceId", "provinceid"},
+    {&ShopForm::shopSubprovinceId, "shopSubprovinceId", "subprovinceid"},
+    {&ShopForm::shopDistrictId, "shopDistrictId", "districtid"},
+}};
+
 // The snapshot carries the ID-card file name twice, under both keys.
 constexpr const char* kIdCardValueKey = "shopIdCardPictValue";
 
@@ -59,6 +69,7 @@ ShopForm read(const Json& source, const char* Column::*name, const char* statusK
     ShopForm form;
     for (const Column& column : kColumns)
         if (const char* key = column.*name) form.*column.value = json::text(source, key);
+    for (const IdColumn& column : kIdColumns) form.*column.value = setOrEmpty(json::field(source, column.key));
     form.shopLatitude = scalar(json::field(source, "shopLatitude"), "");
     form.shopLongitude = scalar(json::field(source, "shopLongitude"), "");
     form.shopStatus = scalar(json::field(source, statusKey), nullptr);
@@ -80,6 +91,7 @@ ShopForm ShopForm::fromSnapshot(const Json& snapshot) {
 Json ShopForm::snapshot(const Json& shopId) const {
     Json out = {{"shopId", shopId}};
     for (const Column& column : kColumns) out[column.snapshot] = this->*column.value;
+    for (const IdColumn& column : kIdColumns) out[column.key] = setOrEmpty(this->*column.value);
     out[kIdCardValueKey] = shopIdCardPict;
     out["shopLatitude"] = shopLatitude;
     out["shopLongitude"] = shopLongitude;
@@ -91,6 +103,7 @@ Json ShopForm::editshopRequest(const Json& shopid, int status) const {
     Json out = {{"shopid", shopid}, {"status", status}};
     for (const Column& column : kColumns)
         if (column.request) out[column.request] = this->*column.value;
+    for (const IdColumn& column : kIdColumns) out[column.request] = setOrEmpty(this->*column.value);
     out["lat"] = shopLatitude;
     out["long"] = shopLongitude;
     return out;
@@ -105,6 +118,13 @@ bool ShopForm::hasPosition() const {
 bool ShopForm::hasPicture() const { return !shopPict.empty() && shopPict != "avatar_default.png"; }
 
 bool isSet(const std::string& value) { return !value.empty() && json::number(Json(value)) != 0; }
+
+bool isSet(const Json& value) {
+    if (value.is_string()) return isSet(value.get_ref<const std::string&>());
+    return value.is_number() && value.get<double>() != 0;
+}
+
+Json setOrEmpty(const Json& value) { return isSet(value) ? value : Json(""); }
 
 std::string positionText(const ShopForm& form) {
     return json::text(form.shopLatitude).value_or("") + " , " + json::text(form.shopLongitude).value_or("");

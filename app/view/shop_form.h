@@ -1,8 +1,10 @@
 // The shop record as the editor holds it, and the three shapes it travels in: the `shopdetail`
 // record, the form snapshot that goes to the album and comes back unchanged, and the `editshop`
 // request. Values are texts, read from text or number alike; an unset choice is the empty text,
-// never the placeholder that the screen shows in its place. The position and the status keep the
-// JSON value they came with, so a loaded position is sent back exactly as received.
+// never the placeholder that the screen shows in its place. The four chooser identifiers, the
+// position and the status keep the JSON value they came with (text or number), so that the
+// service gets them back as it sent them; an identifier that is unset (empty text or 0) is the
+// empty text.
 #pragma once
 
 #include "engine/json.h"
@@ -40,8 +42,10 @@ enum class Section {
 };
 
 struct ShopForm {
-    std::string shopName, shopDesc, cateId, cateName, shopAddress;
-    std::string shopProvinceId, provinceName, shopSubprovinceId, subProvinceName, shopDistrictId, districtName;
+    std::string shopName, shopDesc, cateName, shopAddress;
+    std::string provinceName, subProvinceName, districtName;
+    // Text or number, as received or chosen; the empty text while unset.
+    engine::Json cateId = "", shopProvinceId = "", shopSubprovinceId = "", shopDistrictId = "";
     std::string shopZipcode, shopRoute, shopOpentime, shopDiscount, shopDiscountText;
     std::string shopOwnerName, shopOwnerIdCard, shopTel, shopEmail, shopFacebook, shopLine;
     std::string shopPict, shopIdCardPict, username;
@@ -66,8 +70,12 @@ struct ShopForm {
     bool hasPicture() const;
 };
 
-// An identifier or the discount is unset when it is empty or 0.
+// An identifier or the discount is unset when it is empty or 0 (a number, or a text that reads as
+// one); anything that is neither text nor number is unset too.
 bool isSet(const std::string& value);
+bool isSet(const engine::Json& value);
+// The identifier as it goes into the form: as it came when set, the empty text when not.
+engine::Json setOrEmpty(const engine::Json& value);
 // The position as the form's line shows it after loading: "lat , long".
 std::string positionText(const ShopForm& form);
 

@@ -258,7 +258,7 @@ TEST_F(Registration, ACreatedShopOpensTheEditorFromTheRightWithItsNameAndIdentif
     EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.editshop",
                                                 {{"title", "รายละเอียดร้านค้าใหม่"},
                                                  {"shopName", "ร้านดี"},
-                                                 {"shopid", "5021"},
+                                                 {"shopid", 5021},
                                                  {"page", "createshop"}},
                                                 Effect::SlideLeft,
                                                 400}));
@@ -405,4 +405,31 @@ TEST_F(Registration, TypedTextNeverReachesTheLog) {
     h.advance(1);
     for (const char* typed : {"482913", "ร้านดี", "0812345678"})
         EXPECT_EQ(h.platform().logText().find(typed), std::string::npos) << typed;
+}
+
+// The transaction and the new shop's identifier go back as the service sent them, text or number.
+TEST_F(Registration, TheTransactionAndTheShopIdentifierKeepTheirType) {
+    for (const engine::Json& id : {engine::Json(9001), engine::Json("9001")}) {
+        ASSERT_EQ(h.scene(), "view.createshop");
+        fill("ร้านดี", "0812345678");
+        engine::Json sent = otpSent("AB12", "");
+        sent["returnInfo"][0]["transactionId"] = id;
+        h.platform().reply("requestotp", ScriptedReply::json(sent));
+        requestOtp();
+        h.advance(1);
+        h.platform().reply("verifyotp", ScriptedReply::json(accepted()));
+        h.platform().reply("createshop", ScriptedReply::json(shopCreated(id)));
+        h.platform().reply("shopdetail", ScriptedReply::json(accepted()));
+        h.type(*otp(), "482913");
+        create();
+        h.advance(500);
+        EXPECT_EQ(h.platform().lastRequestTo("verifyotp")->json->at("transactionid"), id) << id;
+        ASSERT_EQ(h.scene(), "view.editshop") << id;
+        EXPECT_EQ(h.params().at("shopid"), id) << id;
+        EXPECT_EQ(h.platform().lastRequestTo("shopdetail")->json->at("shopid"), id) << id;
+        h.app().scenes().gotoScene("view.home", {engine::Effect::None, 0, {{"scenes", "invite"}, {"page", "invitehome"}}});
+        h.advance(50);
+        h.tapText("แนะนำเลย!");
+        h.advance(450);
+    }
 }

@@ -46,20 +46,20 @@ TEST_F(Choosers, DoneAtOnceTakesTheSecondCategoryAndTheFirstOfTheOthers) {
     pickAtOnce();
     h.platform().reply("subprovincelist", ScriptedReply::json(subprovinces()));
     tapOn("เลือกอำเภอ");
-    EXPECT_EQ(lastSent("subprovincelist")->at("provinceid"), "2");
+    EXPECT_EQ(lastSent("subprovincelist")->at("provinceid"), 2);
     pickAtOnce();
     h.platform().reply("districtlist", ScriptedReply::json(districts()));
     tapOn("เลือกตำบล");
-    EXPECT_EQ(lastSent("districtlist")->at("subprovinceid"), "21");
+    EXPECT_EQ(lastSent("districtlist")->at("subprovinceid"), 21);
     pickAtOnce();
     tapDiscount();
     pickAtOnce();
 
     const Json sent = saveDraft();
-    EXPECT_EQ(sent["cateid"], "2");
-    EXPECT_EQ(sent["provinceid"], "2");
-    EXPECT_EQ(sent["subprovinceid"], "21");
-    EXPECT_EQ(sent["districtid"], "211");
+    EXPECT_EQ(sent["cateid"], 2);
+    EXPECT_EQ(sent["provinceid"], 2);
+    EXPECT_EQ(sent["subprovinceid"], 21);
+    EXPECT_EQ(sent["districtid"], 211);
     EXPECT_EQ(sent["discount"], "10");
     for (const char* name : {"เชียงใหม่", "เมืองเชียงใหม่", "ศรีภูมิ", "10"}) EXPECT_EQ(text(name)->alpha, 1) << name;
 }
@@ -71,7 +71,7 @@ TEST_F(Choosers, OfTwoCategoriesWithOneNameTheLaterIsTaken) {
                                                  {{"catId", 9}, {"cateName", "ขนม"}}})));
     tapOn("เลือกหมวดหมู่");
     pickAtOnce();
-    EXPECT_EQ(saveDraft()["cateid"], "9");
+    EXPECT_EQ(saveDraft()["cateid"], 9);
 }
 
 TEST_F(Choosers, ANewProvinceEmptiesTheSubprovinceAndTheDistrict) {
@@ -88,12 +88,12 @@ TEST_F(Choosers, ANewProvinceEmptiesTheSubprovinceAndTheDistrict) {
 
     h.platform().reply("subprovincelist", ScriptedReply::json(subprovinces()));
     tapOn("เลือกอำเภอ");
-    EXPECT_EQ(lastSent("subprovincelist")->at("provinceid"), "2");
+    EXPECT_EQ(lastSent("subprovincelist")->at("provinceid"), 2);
     pickAtOnce();
     EXPECT_EQ(text("เลือกตำบล")->alpha, 0.2);
     const Json sent = saveDraft();
-    EXPECT_EQ(sent["provinceid"], "2");
-    EXPECT_EQ(sent["subprovinceid"], "21");
+    EXPECT_EQ(sent["provinceid"], 2);
+    EXPECT_EQ(sent["subprovinceid"], 21);
     EXPECT_EQ(sent["districtid"], "");
 }
 
@@ -113,7 +113,7 @@ TEST_F(Choosers, TheAddressChoosersOpenOnlyBelowAChosenPlace) {
         EXPECT_EQ(sentTo("subprovincelist") - subBefore, c.subprovinceLists) << c.province << "/" << c.subprovince;
         EXPECT_EQ(sentTo("districtlist") - districtBefore, c.districtLists) << c.province << "/" << c.subprovince;
         if (c.districtLists) {
-            EXPECT_EQ(lastSent("districtlist")->at("subprovinceid"), "10");
+            EXPECT_EQ(lastSent("districtlist")->at("subprovinceid"), 10);
         }
         leaveToHome();
     }

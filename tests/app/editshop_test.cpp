@@ -79,7 +79,7 @@ TEST_F(Editor, ANewShopShowsEveryPlaceholderAndTheNameTypedAtRegistration) {
     // Placeholders are never values: an empty form sends empty fields, and says it was saved.
     const Json sent = saveDraft();
     EXPECT_EQ(sent["status"], 1);
-    EXPECT_EQ(sent["shopid"], "205");
+    EXPECT_EQ(sent["shopid"], 205) << "as registration got it";
     EXPECT_EQ(sent["shopname"], "ร้านใหม่");
     for (const char* key : {"description", "cateid", "address", "provinceid", "subprovinceid", "districtid", "zipcode",
                             "route", "opentime", "discount", "discounttext", "ownername", "owneridcard", "ownermobile",
@@ -394,4 +394,75 @@ TEST_F(Editor, RepliesAfterTheEditorWasLeftDoNothing) {
     EXPECT_FALSE(h.shows("ทำเสร็จ")) << "no picker on the home screen";
     EXPECT_TRUE(h.platform().openAlerts().empty());
     EXPECT_EQ(h.scene(), "view.home");
+}
+
+// Identifiers go back to the service with the type they came in: each of the editor's chooser
+// identifiers loaded as a number and as text, the shop's own identifier as the my-shops list
+// gave it, and through the album and back. An unset identifier (empty text or 0) goes out empty.
+TEST_F(Editor, IdentifiersGoBackWithTheTypeTheyCameIn) {
+    struct Column { const char* record; const char* request; };
+    struct Value { Json loaded; Json sent; };
+    const std::vector<Column> columns = {{"cateId", "cateid"},
+                                         {"shopProvinceId", "provinceid"},
+                                         {"shopSubprovinceId", "subprovinceid"},
+                                         {"shopDistrictId", "districtid"}};
+    const std::vector<Value> values = {{12, 12}, {"12", "12"}, {0, ""}, {"0", ""}, {"", ""}, {nullptr, ""}};
+    for (const Json& shopid : {Json(101), Json("101")}) {
+        for (const Column& column : columns) {
+            for (const Value& value : values) {
+                const std::string name = std::string(column.record) + " = " + value.loaded.dump() + ", shopId " + shopid.dump();
+                leaveToHome();
+                h.platform().replyAlways(
+                    "myshoplist",
+                    ScriptedReply::json({{"returnCode", "0000"},
+                                         {"returnInfo",
+                                          {{{"shopId", shopid}, {"shopName", "ร้านทดสอบ"}, {"shopPictUrl", ""},
+                                            {"shopPict", ""}, {"provinceName", "ทดสอบ"}, {"statusName", "ร่าง"},
+                                            {"shopStatus", 1}}}}}));
+                h.platform().reply("shopdetail", ScriptedReply::json(detail(with(completeShop(), {{column.record, value.loaded}}))));
+                h.tapText("ร้านค้าของฉัน");
+                h.advance(20);
+                h.tapText("จังหวัด ทดสอบ");
+                h.advance(300);
+                ASSERT_EQ(h.scene(), "view.editshop") << name;
+                EXPECT_EQ(*lastSent("shopdetail")->find("shopid"), shopid) << name;
+                Json sent = saveDraft();
+                EXPECT_EQ(sent[column.request], value.sent) << name;
+                EXPECT_EQ(sent["shopid"], shopid) << name;
+
+                // Through the album: the snapshot carries it unchanged, and so does the save after.
+                tapOn("อัพโหลดภาพเกี่ยวกับร้านค้า");
+                h.advance(450);
+                ASSERT_EQ(h.scene(), "view.shopalbum") << name;
+                EXPECT_EQ(h.params()[column.record], value.sent) << name;
+                EXPECT_EQ(h.params()["shopId"], shopid) << name;
+                backFromAlbum(completeShop());
+                sent = saveDraft();
+                EXPECT_EQ(sent[column.request], value.sent) << name << ", back from the album";
+                EXPECT_EQ(sent["shopid"], shopid) << name << ", back from the album";
+            }
+        }
+    }
+}
+
+// A chosen entry's identifier goes out as its list record has it; the next list request sends
+// the province or sub-province chosen the same way.
+TEST_F(Editor, AChosenIdentifierKeepsTheTypeOfItsRecord) {
+    for (const Json& id : {Json(7), Json("7")}) {
+        openFromMyShops(completeShop());
+        h.platform().reply("provincelist",
+                           ScriptedReply::json({{"returnCode", "0000"}, {"returnInfo", {{{"provinceId", id}, {"provinceName", "น่าน"}}}}}));
+        tapOn("กรุงเทพมหานคร");
+        h.advance(50);
+        h.tapText("ทำเสร็จ");
+        h.advance(50);
+        h.platform().reply("subprovincelist", ScriptedReply::json(refused("ไม่มี")));
+        tapOn("เลือกอำเภอ");
+        h.advance(50);
+        EXPECT_EQ(*lastSent("subprovincelist")->find("provinceid"), id) << id;
+        const Json sent = saveDraft();
+        EXPECT_EQ(sent["provinceid"], id) << id;
+        EXPECT_EQ(sent["subprovinceid"], "") << id;
+        leaveToHome();
+    }
 }

@@ -233,7 +233,7 @@ TEST_F(MyShops, ReleasingARowOpensTheShopInTheEditorFromTheRight) {
     EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.editshop",
                                                 {{"title", "แก้ไขข้อมูลร้านค้า"},
                                                  {"shopName", "มินิมาร์ทหน้าปากซอย"},
-                                                 {"shopid", "12"},
+                                                 {"shopid", 12},
                                                  {"page", "invitelist"}},
                                                 Effect::SlideLeft,
                                                 200}));
@@ -280,7 +280,7 @@ TEST_F(MyShops, BadRecordsNeverBreakTheList) {
     EXPECT_TRUE(h.shows("จังหวัด "));
     h.tap(*h.shownText("123"));
     ASSERT_TRUE(h.lastSceneChange());
-    EXPECT_EQ(h.lastSceneChange()->params.at("shopid"), "5.5");
+    EXPECT_EQ(h.lastSceneChange()->params.at("shopid"), 5.5) << "the identifier as it came";
     EXPECT_EQ(h.lastSceneChange()->params.at("shopName"), "123");
 }
 

@@ -52,7 +52,7 @@ struct Picker : ::testing::Test {
     int formTouches = 0;
     int handed = 0;
     std::string entry;
-    std::optional<std::string> id;
+    std::optional<engine::Json> id;
 
     void SetUp() override {
         h.launch();
@@ -67,7 +67,7 @@ struct Picker : ::testing::Test {
             });
     }
     lib_util::PickerDone record() {
-        return [this](const std::string& e, const std::optional<std::string>& i) {
+        return [this](const std::string& e, const std::optional<engine::Json>& i) {
             ++handed;
             entry = e;
             id = i;
@@ -119,11 +119,12 @@ TEST_F(Picker, DimsTheScreenDocksTheWheelAndPlacesDone) {
 }
 
 TEST_F(Picker, DoneAtOnceTakesTheStartRowAndItsIdentifier) {
-    struct Case { const char* name; Open picker; engine::Json records; const char* entry; std::optional<std::string> id; };
+    struct Case { const char* name; Open picker; engine::Json records; const char* entry; std::optional<engine::Json> id; };
+    // Each identifier as the record has it: text or number.
     for (const auto& c : std::vector<Case>{
              {"category", openCategory, kCategories, "เสื้อผ้า", "5"},
              {"province", lib_util::createPickWheelProvince, kProvinces, "กรุงเทพมหานคร", "10"},
-             {"sub-province", lib_util::createPickWheelSubProvince, kSubProvinces, "พระนคร", "1001"},
+             {"sub-province", lib_util::createPickWheelSubProvince, kSubProvinces, "พระนคร", 1001},
              {"district", lib_util::createPickWheelDistrict, kDistricts, "พระบรมมหาราชวัง", "100101"},
              {"discount", lib_util::createPickWheelDiscount, discounts(), "10", std::nullopt}}) {
         handed = 0;
@@ -146,7 +147,7 @@ TEST_F(Picker, TheTurnedWheelGivesItsRowAndTheLastRecordOfThatTextWins) {
     turn(1);
     done();
     EXPECT_EQ(entry, "อาหาร");
-    EXPECT_EQ(id, "3");
+    EXPECT_EQ(id, 3);
     EXPECT_TRUE(h.platform().logged("catId: 3"));
 
 }
@@ -165,14 +166,14 @@ TEST_F(Picker, TheDiscountWheelOffersTenToFiftyInStepsOfFive) {
 }
 
 TEST_F(Picker, ShortOrOddListsNeverFail) {
-    struct Case { const char* name; Open picker; engine::Json records; const char* entry; std::optional<std::string> id; };
+    struct Case { const char* name; Open picker; engine::Json records; const char* entry; std::optional<engine::Json> id; };
     for (const auto& c : std::vector<Case>{
              {"no categories", openCategory, engine::Json::array(), "", std::nullopt},
-             {"one category", openCategory, {{{"catId", 4}, {"cateName", "อาหาร"}}}, "อาหาร", "4"},
+             {"one category", openCategory, {{{"catId", 4}, {"cateName", "อาหาร"}}}, "อาหาร", 4},
              {"no provinces", lib_util::createPickWheelProvince, engine::Json::array(), "", std::nullopt},
              {"no list at all", lib_util::createPickWheelDistrict, engine::Json("0010"), "", std::nullopt},
              {"records without the field", lib_util::createPickWheelProvince,
-              {{{"provinceId", 1}}, "text", nullptr, {{"provinceId", 2}, {"provinceName", 77}}}, "77", "2"},
+              {{{"provinceId", 1}}, "text", nullptr, {{"provinceId", 2}, {"provinceName", 77}}}, "77", 2},
              {"identifier missing", lib_util::createPickWheelSubProvince,
               {{{"subprovinceName", "พระนคร"}, {"subprovinceId", {1}}}}, "พระนคร", std::nullopt}}) {
         handed = 0;
