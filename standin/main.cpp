@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     standin::ServerSettings settings;
     settings.data_dir = options->data_dir;
     settings.certs_dir = options->certs_dir;
+    settings.web_dir = options->web_dir;
     settings.service_key = service_key();
     if (settings.service_key.empty()) return fail("no service key (set ORVANI_SERVICE_KEY)");
 

@@ -8,7 +8,8 @@
 namespace standin {
 
 const char* const kUsage =
-    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo [--album-photos N]] [--help]\n"
+    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo [--album-photos N]]\n"
+    "                      [--web DIR] [--help]\n"
     "\n"
     "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/,\n"
     "uploaded pictures under /pictures/ and map tiles under /tiles/.\n"
@@ -21,6 +22,8 @@ const char* const kUsage =
     "  --album-photos N\n"
     "                with --seed demo: the demo album (the shop \"ข้าวซอยแม่ศรี\") holds N photos,\n"
     "                0 to 100, each of its own name (default 12)\n"
+    "  --web DIR     also serve the app built for the browser from DIR (its index.html at /), on the\n"
+    "                same address as the operations\n"
     "  --help        show this text\n"
     "\n"
     "The service key is read from the environment variable ORVANI_SERVICE_KEY, else the build's key.\n"
@@ -67,6 +70,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
                 return std::nullopt;
             }
             options.certs_dir = std::string(*text);
+        } else if (arg == "--web") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = "--web needs a folder";
+                return std::nullopt;
+            }
+            options.web_dir = std::string(*text);
         } else if (arg == "--seed") {
             auto text = value();
             if (!text) return std::nullopt;
