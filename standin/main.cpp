@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     settings.data_dir = options->data_dir;
     settings.certs_dir = options->certs_dir;
     settings.web_dir = options->web_dir;
+    settings.address = options->address;
     settings.service_key = service_key();
     if (settings.service_key.empty()) return fail("no service key (set ORVANI_SERVICE_KEY)");
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     if (!port) return fail(error);
     if (!server->start()) return fail("the server could not start");
 
-    std::printf("orvani-standin listening on https://127.0.0.1:%d\n", *port);
+    std::printf("orvani-standin listening on https://%s:%d\n", options->address.c_str(), *port);
     std::fflush(stdout);
 
     int received = 0;

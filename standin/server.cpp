@@ -78,7 +78,7 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
         std::filesystem::create_directories(certs_dir, fs_error);
         ::chmod(certs_dir.c_str(), 0700);
     }
-    auto certificates = ensure_certificates(certs_dir, error);
+    auto certificates = ensure_certificates(certs_dir, error, settings.address);
     if (!certificates) return nullptr;
     std::optional<WebFiles> web;
     if (!settings.web_dir.empty() && !(web = WebFiles::open(settings.web_dir, error))) return nullptr;
@@ -86,7 +86,8 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
     std::unique_ptr<Server> server(new Server(std::move(settings), std::move(store), *certificates));
     server->web_ = std::move(web);
     HttpServerSettings http_settings{server->certificates_.server_certificate, server->certificates_.server_key,
-                                     server->settings_.limits, server->settings_.io_threads, server->settings_.threads};
+                                     server->settings_.limits, server->settings_.io_threads, server->settings_.threads,
+                                     server->settings_.address};
     server->http_ = HttpServer::open(*server, http_settings, error);
     if (!server->http_) return nullptr;
     return server;
@@ -108,7 +109,9 @@ Server::~Server() { stop(); }
 
 std::optional<int> Server::bind(int port, std::string& error) {
     auto bound = http_->bind(port, error);
-    if (bound) pictures_.set_base_url("https://localhost:" + std::to_string(*bound) + "/pictures/");
+    // Picture addresses name the host the clients reach: localhost on loopback, else the address.
+    const std::string host = settings_.address == "127.0.0.1" ? "localhost" : settings_.address;
+    if (bound) pictures_.set_base_url("https://" + host + ":" + std::to_string(*bound) + "/pictures/");
     return bound;
 }
 

@@ -43,6 +43,8 @@ struct ServerSettings {
     std::string service_key;
     // The built web app's folder, served on the same address; empty for none.
     std::filesystem::path web_dir;
+    // The IPv4 address to listen on; the server certificate names it too.
+    std::string address = "127.0.0.1";
     Clock clock = [] { return std::chrono::system_clock::now(); };
     // Where log lines go; standard error when unset.
     Log::Sink log_sink;
@@ -58,7 +60,8 @@ public:
     static std::unique_ptr<Server> open(ServerSettings settings, std::string& error);
     ~Server() override;
 
-    // Binds 127.0.0.1:port (0 picks a free port): the port, or nothing with `error` set.
+    // Binds the settings' address and `port` (0 picks a free port): the port, or nothing with
+    // `error` set.
     std::optional<int> bind(int port, std::string& error);
     // Serves on threads of its own; returns once connections are being accepted.
     bool start();

@@ -7,6 +7,7 @@ set -euo pipefail
 build=$1 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
 "$here/npm_ready.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -20,9 +21,7 @@ echo "# loaded" >"$out/site/tour/loaded.tour"
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$out/other-ca/ca.key" \
   -out "$out/other-ca/ca.pem" -days 2 -subj "/CN=Another CA" 2>/dev/null
 
-pid=$("$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" 0 --web "$out/site")
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-port=$(sed -n 's/^orvani-standin listening on https:\/\/127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out/standin/standin.out")
+start_standin "$build" "$out/standin" "$out/site"
 play() {  # CA_FILE NAME
   node "$here/play_tour.mjs" --origin "https://localhost:$port" --tour-url /tour/loaded.tour \
     --tour "$out/site/tour/loaded.tour" --shots "$out/$2" --ca "$1" --home "$out/$2-home" --profile "$out/$2-profile" \

@@ -19,11 +19,8 @@ while [ $# -gt 0 ]; do
 done
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-if [ ! -f "$site/index.html" ]; then
-  echo "SKIPPED: no web build in $site (cmake --preset web && cmake --build --preset web)"
-  exit 77
-fi
-"$here/npm_ready.sh"
+. "$here/common.sh"
+need_site "$site"
 
 fail() { echo "FAIL: $*"; exit 1; }
 key=$(sed -n "s/^ORVANI_API_KEY:STRING=//p" "$build/CMakeCache.txt")
@@ -37,10 +34,7 @@ name=$(basename "$tour")
 "$root/tests/e2e/played_tour.sh" "$build" "$tour" >"$out/site/tour/$name"
 
 tokens_file="$out/issued-tokens"
-pid=$(ORVANI_STANDIN_TOKEN_FILE="$tokens_file" "$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" 0 \
-        --web "$out/site")
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-port=$(sed -n 's/^orvani-standin listening on https:\/\/127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out/standin/standin.out")
+start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$tokens_file"
 
 status=0
 ORVANI_STANDIN_LOG="$out/standin/standin.log" node "$here/play_tour.mjs" --origin "https://localhost:$port" \
