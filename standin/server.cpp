@@ -86,8 +86,8 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
     std::unique_ptr<Server> server(new Server(std::move(settings), std::move(store), *certificates));
     server->web_ = std::move(web);
     HttpServerSettings http_settings{server->certificates_.server_certificate, server->certificates_.server_key,
-                                     server->settings_.limits, server->settings_.io_threads, server->settings_.threads,
-                                     server->settings_.address};
+                                     server->settings_.limits, server->settings_.io_threads, server->settings_.threads};
+    http_settings.address = server->settings_.address;
     server->http_ = HttpServer::open(*server, http_settings, error);
     if (!server->http_) return nullptr;
     return server;
@@ -136,7 +136,8 @@ HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
     if (!key_matches(head[http::field::authorization], settings_.service_key))
         return {logged(head, envelope(refuse(Refusal::WrongServiceKey)))};
     const std::string_view name = operation_of(path);
-    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes};
+    // An upload is decoded whole, the costliest work there is: it runs apart from the rest.
+    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes, true};
     if (operations_.find(std::string(name)) == operations_.end())
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     return {std::nullopt, kMaxJsonBytes};
