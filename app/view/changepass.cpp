@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "engine/widgets/toast.h"
 #include "input_rules.h"
+#include "request_latch.h"
 #include "screen.h"
 
 #include <array>
@@ -22,6 +23,7 @@ public:
 
 private:
     void build(const engine::Json&) override {
+        latch_ = RequestLatch();
         const MyApp& my = app.myapp;
         engine::Group& g = content();
         background(engine::Color::white())->addTouchListener([this](const engine::TouchEvent& e) {
@@ -83,11 +85,13 @@ private:
             return;
         }
         const std::string newPin = fields_[1]->text();
+        if (!latch_.take()) return;
         app.platform.setActivityIndicator(true);
         app.api->changepassword(
             app.api->withMember({{"oldpassword", fields_[0]->text()}, {"newpassword", newPin}}),
-            [&app = app, fields = weakFields(), newPin](const Reply& reply) {
+            [&app = app, fields = weakFields(), newPin, latch = latch_](const Reply& reply) {
                 app.platform.setActivityIndicator(false);
+                latch.release();
                 if (!hasCode(reply, "0000")) {
                     if (!fields[0].expired()) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                     return;
@@ -106,6 +110,7 @@ private:
     }
 
     std::array<std::shared_ptr<engine::TextField>, 3> fields_;
+    RequestLatch latch_;
 };
 
 }  // namespace

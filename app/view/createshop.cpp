@@ -9,6 +9,7 @@
 #include "input_rules.h"
 #include "keyboard_slide.h"
 #include "list_kit.h"
+#include "request_latch.h"
 #include "screen.h"
 
 #include <string>
@@ -36,6 +37,8 @@ struct Visit {
     std::optional<engine::Json> transactionId;
     std::optional<engine::TimerId> countdown;
     int secondsLeft = 0;
+    // "รับ OTP" and "สร้างร้านค้า" each take no second tap while their requests are on the way.
+    RequestLatch requesting, creating;
 };
 
 std::shared_ptr<Visit> live(const std::weak_ptr<Visit>& visit) {
@@ -74,9 +77,14 @@ void startCountdown(App& app, const std::shared_ptr<Visit>& visit) {
         });
 }
 
+// After the OTP was accepted; the indicator stays on from the verification to this reply.
 void createShop(App& app, const std::weak_ptr<Visit>& weakVisit, const engine::Json& shop) {
+    app.platform.setActivityIndicator(true);
     app.api->createshop(app.api->withMember(shop), [&app, weakVisit, shop](const Reply& reply) {
-        if (!live(weakVisit)) return;
+        app.platform.setActivityIndicator(false);
+        auto visit = live(weakVisit);
+        if (!visit) return;
+        visit->creating.release();
         if (!hasCode(reply, "0000")) {
             showServiceFailure(app, reply, "แจ้งเตือน", "OK");
             return;
@@ -179,6 +187,7 @@ private:
     void requestOtp() {
         Visit& v = *visit_;
         if (focusFirstEmpty({v.name.get(), v.mobile.get()})) return;
+        if (!v.requesting.take()) return;
         app.platform.setActivityIndicator(true);
         app.api->requestotp(
             app.api->withMember({{"shopname", v.name->text()}, {"mobile", v.mobile->text()}}),
@@ -186,6 +195,7 @@ private:
                 app.platform.setActivityIndicator(false);
                 auto visit = live(weakVisit);
                 if (!visit) return;
+                visit->requesting.release();
                 if (!hasCode(reply, "0000")) {
                     showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                     return;
@@ -207,12 +217,17 @@ private:
         engine::Json verify = {{"ref", v.reference->text()}, {"otp", v.otp->text()}};
         if (v.transactionId) verify["transactionid"] = *v.transactionId;
         const engine::Json shop = {{"shopname", v.name->text()}, {"mobile", v.mobile->text()}};
+        // From the verification to the creation's reply: a second tap would verify again, and
+        // the service might make the shop twice.
+        if (!v.creating.take()) return;
         app.platform.setActivityIndicator(true);
         app.api->verifyotp(app.api->withMember(std::move(verify)),
                            [&app = app, weakVisit = std::weak_ptr(visit_), shop](const Reply& reply) {
                                app.platform.setActivityIndicator(false);
-                               if (!live(weakVisit)) return;
+                               auto visit = live(weakVisit);
+                               if (!visit) return;
                                if (!hasCode(reply, "0000")) {
+                                   visit->creating.release();
                                    showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                                    return;
                                }

@@ -72,11 +72,11 @@ void ShopPictures::start(PictureKind kind) {
     choosePhoto(app_, screen,
                 {.scratch = scratchName(kind),
                  .target = local,
-                 .closed = [self] {
-                     if (auto p = self.lock()) p->libraryOpen_ = false;
-                 },
-                 .chosen = [self, kind] {
-                     if (auto p = self.lock()) p->chosen(kind);
+                 .answered = [self, kind](bool taken) {
+                     auto p = self.lock();
+                     if (!p) return;
+                     p->libraryOpen_ = false;
+                     if (taken) p->chosen(kind);
                  }});
 }
 

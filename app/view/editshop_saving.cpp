@@ -36,8 +36,10 @@ void generatePassword(App& app, const std::weak_ptr<ShopEditor>& editor, const s
     if (indicator) app.platform.setActivityIndicator(true);
     app.api->generatepasswordshop({{"mobile", username}}, [&app, editor, indicator](const Reply& reply) {
         if (indicator) app.platform.setActivityIndicator(false);
-        if (editor.expired()) return;
+        auto e = editor.lock();
+        if (!e) return;
         if (!hasCode(reply, "0000")) {
+            e->saving.release();
             showServiceFailure(app, reply, "แจ้งเตือน", "OK");
             return;
         }
@@ -45,14 +47,18 @@ void generatePassword(App& app, const std::weak_ptr<ShopEditor>& editor, const s
     });
 }
 
+// The indicator says that the save is on its way; the buttons take no tap until it has ended.
 void send(App& app, const std::weak_ptr<ShopEditor>& editor, const Save& save) {
+    app.platform.setActivityIndicator(true);
     app.api->editshop(save.request, [&app, editor, save](const Reply& reply) {
-        const bool shown = !editor.expired();
+        app.platform.setActivityIndicator(false);
+        const auto e = editor.lock();
+        if (e && !(save.submission && hasCode(reply, "0000"))) e->saving.release();
         if (!hasCode(reply, "0000")) {
-            if (shown) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
+            if (e) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
             return;
         }
-        if (shown) engine::showToast(app.engine, save.confirmation);
+        if (e) engine::showToast(app.engine, save.confirmation);
         if (save.submission) generatePassword(app, editor, save.username);
     });
 }
@@ -61,12 +67,14 @@ void send(App& app, const std::weak_ptr<ShopEditor>& editor, const Save& save) {
 
 void saveShop(ShopEditor& e, SaveButton button) {
     App& app = e.app;
+    if (!e.saving.take()) return;
     e.readInputs();
     const bool submission = button == SaveButton::Submit;
     const Save save{app.api->withMember(e.form.editshopRequest(e.shopid, button == SaveButton::Draft ? 1 : 4)),
                     submission ? "ส่งอนุมัติร้านค้าแล้ว" : "บันทึกข้อมูลร้านค้าแล้ว", submission, e.form.username};
     if (button != SaveButton::Draft) {
         if (auto failed = firstFailedCheck(e.form)) {
+            e.saving.release();
             showFailedCheck(e, *failed);
             return;
         }
@@ -78,7 +86,12 @@ void saveShop(ShopEditor& e, SaveButton button) {
     // The back key cancels: a submission cannot be taken back.
     app.alert({.title = app.dict("warning"), .message = kQuestion, .buttons = {"ยกเลิก", "ส่งอนุมติ"}, .cancelButton = 0},
               [&app, editor = e.weak_from_this(), save](int chosen) {
-                  if (chosen == 1 && !editor.expired()) send(app, editor, save);
+                  auto e = editor.lock();
+                  if (!e) return;
+                  if (chosen == 1)
+                      send(app, editor, save);
+                  else
+                      e->saving.release();
               });
 }
 

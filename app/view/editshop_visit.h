@@ -11,6 +11,7 @@
 #include "engine/text_field.h"
 #include "engine/widgets/scroll_view.h"
 #include "keyboard_slide.h"
+#include "request_latch.h"
 #include "shop_form.h"
 
 #include <map>
@@ -56,6 +57,8 @@ struct ShopEditor : std::enable_shared_from_this<ShopEditor> {
     // Over the form, under any picker or popup: takes every touch while a chooser is open.
     std::shared_ptr<engine::Rect> touchGuard;
 
+    // The save and submit buttons: one save at a time, from the press to its last reply.
+    RequestLatch saving;
     bool chooserOpen = false;
     bool provinceMark = false;
     bool subprovinceMark = false;

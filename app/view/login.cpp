@@ -7,6 +7,7 @@
 #include "engine/widgets/button.h"
 #include "input_rules.h"
 #include "keyboard_slide.h"
+#include "request_latch.h"
 #include "screen.h"
 #include "splash.h"
 
@@ -24,6 +25,7 @@ public:
 
 private:
     void build(const engine::Json&) override {
+        latch_ = RequestLatch();
         const MyApp& my = app.myapp;
         engine::Group& g = content();
         const double w = my.width;
@@ -125,18 +127,24 @@ private:
             app.alert(app.dict("warning"), app.dict("chkusepws"), {app.dict("ok")});
             return;
         }
+        // Until the sign-in has entered home or ended here, the button takes no second tap.
+        if (!latch_.take()) return;
         app.platform.setActivityIndicator(true);
         app.api->memberlogin(loginRequest(app, mobile, pin),
-                             [&app = app, screen = weakContent(), mobile, pin](const Reply& reply) {
+                             [&app = app, screen = weakContent(), mobile, pin, latch = latch_](const Reply& reply) {
                                  app.platform.setActivityIndicator(false);
                                  if (screen.expired()) return;
-                                 if (hasCode(reply, "0000"))
-                                     signInCompletion(app, mobile, pin, *reply, screen);
-                                 else
+                                 const auto stopped = [latch] { latch.release(); };
+                                 if (!hasCode(reply, "0000")) {
                                      showServiceFailure(app, reply, app.dict("warning"), "OK");
+                                     stopped();
+                                 } else if (!signInCompletion(app, mobile, pin, *reply, screen, stopped)) {
+                                     stopped();
+                                 }
                              });
     }
 
+    RequestLatch latch_;
     std::shared_ptr<engine::TextField> mobile_, pin_;
     std::shared_ptr<engine::Text> mobileHint_, pinHint_;
     KeyboardSlide slide_;

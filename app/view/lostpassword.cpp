@@ -5,6 +5,7 @@
 #include "app/service_alert.h"
 #include "app/theme.h"
 #include "input_rules.h"
+#include "request_latch.h"
 #include "screen.h"
 
 namespace orvani {
@@ -19,6 +20,7 @@ public:
 
 private:
     void build(const engine::Json&) override {
+        latch_ = RequestLatch();
         const MyApp& my = app.myapp;
         engine::Group& g = content();
         background(theme::kPageGreyBlue);
@@ -48,12 +50,14 @@ private:
             app.alert(app.dict("warning"), "กรุณากรอกเบอร์มือถือ", {app.dict("ok")});
             return;
         }
+        if (!latch_.take()) return;
         app.platform.setActivityIndicator(true);
         app.api->forgotpassword({{"mobile", mobile}, {"type", 1}},
-                                [&app = app, screen = weakContent(), mobile](const Reply& reply) {
+                                [&app = app, screen = weakContent(), mobile, latch = latch_](const Reply& reply) {
                                     app.platform.setActivityIndicator(false);
                                     if (screen.expired()) return;
                                     if (!hasCode(reply, "0000")) {
+                                        latch.release();
                                         showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                                         return;
                                     }
@@ -63,6 +67,7 @@ private:
     }
 
     std::shared_ptr<engine::TextField> mobile_;
+    RequestLatch latch_;
 };
 
 }  // namespace

@@ -40,8 +40,8 @@ void choosePhoto(App& app, const std::shared_ptr<engine::DisplayObject>& owner, 
     app.engine.timers().after(kLibraryDelayMs, owner, [&app, weakOwner = engine::weak(owner), choice = std::move(choice)] {
         app.platform.pickPhoto(engine::Folder::Caches, choice.scratch, [&app, weakOwner, choice](bool picked) {
             if (weakOwner.expired()) return;
-            if (choice.closed) choice.closed();
-            if (picked && take(app, choice) && choice.chosen) choice.chosen();
+            const bool taken = picked && take(app, choice);
+            if (choice.answered) choice.answered(taken);
         });
     });
 }

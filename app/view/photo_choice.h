@@ -15,13 +15,13 @@ namespace orvani {
 
 class App;
 
-// `scratch` and `target` are names in the caches folder. `chosen` runs once `target` holds the
-// chosen picture; `closed` runs whenever the library has answered (chosen or not), before it.
+// `scratch` and `target` are names in the caches folder. `answered` runs once the library has
+// answered: true when `target` holds the chosen picture, false for no choice or one that could
+// not be used (after its alert).
 struct PhotoChoice {
     std::string scratch;
     std::string target;
-    std::function<void()> closed;
-    std::function<void()> chosen;
+    std::function<void(bool taken)> answered;
 };
 
 void choosePhoto(App& app, const std::shared_ptr<engine::DisplayObject>& owner, PhotoChoice choice);

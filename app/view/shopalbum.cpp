@@ -10,6 +10,8 @@
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/toast.h"
 #include "list_kit.h"
+#include "photo_choice.h"
+#include "request_latch.h"
 #include "screen.h"
 
 #include <cmath>
@@ -20,7 +22,6 @@ namespace orvani {
 
 namespace {
 
-constexpr double kLibraryDelayMs = 100;
 constexpr double kUploadDelayMs = 1000;
 constexpr double kIconSize = 20;
 constexpr double kControlWidth = 80;
@@ -72,6 +73,8 @@ struct Session {
     std::string localName;
     // Draws the album anew; only called while `screen` is there, and so the scene.
     std::function<void()> reload;
+    // The add control and the delete buttons, each one request at a time.
+    RequestLatch adding, deleting;
 
     std::filesystem::path cached(const std::string& name) const {
         return app->platform.pathFor(name, engine::Folder::Caches);
@@ -103,9 +106,12 @@ void removeCopy(App& app, const std::string& name) {
 
 void deleteEntry(const Session& session, const engine::Json& albumId, const std::string& albumPict) {
     App& app = *session.app;
+    app.platform.setActivityIndicator(true);
     app.api->delalbum(app.api->withMember({{"shopid", session.shopid}, {"portfolioid", albumId}}),
                       [session, albumPict](const Reply& reply) {
                           App& app = *session.app;
+                          app.platform.setActivityIndicator(false);
+                          session.deleting.release();
                           const bool shown = !session.screen.expired();
                           if (!hasCode(reply, "0000")) {
                               if (shown) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
@@ -120,14 +126,20 @@ void deleteEntry(const Session& session, const engine::Json& albumId, const std:
                       });
 }
 
+// From the delete button to the delalbum reply (or the question's cancel) no delete button takes
+// a tap.
 void askToDelete(const Session& session, engine::Json albumId, std::string albumPict) {
     App& app = *session.app;
+    if (!session.deleting.take()) return;
     app.alert({.title = app.dict("warning"),
                .message = "ยืนยันลบรูปภาพนี้ใช่หรือไม่",
                .buttons = {"ยกเลิก", "ลบ"},
                .cancelButton = 0},
               [session, albumId = std::move(albumId), albumPict = std::move(albumPict)](int chosen) {
-                  if (chosen == 1 && !session.screen.expired()) deleteEntry(session, albumId, albumPict);
+                  if (chosen == 1 && !session.screen.expired())
+                      deleteEntry(session, albumId, albumPict);
+                  else
+                      session.deleting.release();
               });
 }
 
@@ -235,33 +247,35 @@ void showEntries(Album& album, const std::vector<json::Value>& entries) {
 
 // --- adding ---------------------------------------------------------------------------------
 
+// The chosen photo is already in the upload file (photo_choice.h).
 void upload(const Session& session) {
     App& app = *session.app;
-    const std::string& local = session.localName;
-    removeCopy(app, local);
-    if (const auto error = app.platform.renameFile(session.cached(lib_util::kPhotoSelectionFile), session.cached(local));
-        !error.empty()) {
-        app.log("uploadpict: the chosen picture could not become " + local + ": " + error);
-        return;
-    }
     app.platform.setActivityIndicator(true);
     app.api->uploadpict(
-        {.imageType = "02", .shopid = json::text(session.shopid).value_or(""), .filename = local,
+        {.imageType = "02", .shopid = json::text(session.shopid).value_or(""), .filename = session.localName,
          .destination = engine::Folder::Caches},
         [session](const Reply& reply) {
             App& app = *session.app;
             app.platform.setActivityIndicator(false);
             // The client has told the agent of any failure.
-            if (!hasCode(reply, "0000")) return;
+            if (!hasCode(reply, "0000")) {
+                session.adding.release();
+                return;
+            }
             const std::string name = storedName(*reply);
             if (name.empty()) {
                 app.log("uploadpict: the reply names no picture");
+                session.adding.release();
+                if (!session.screen.expired()) showServiceFailure(app, std::nullopt, "แจ้งเตือน", "ตกลง");
                 return;
             }
             // The photo is on the service now: it joins the album even when the agent has left,
             // so that what was uploaded is not lost; only the screen's answer needs the screen.
+            app.platform.setActivityIndicator(true);
             app.api->addalbum(app.api->withMember({{"shopid", session.shopid}, {"imagename", name}}),
                               [session](const Reply& reply) {
+                                  session.app->platform.setActivityIndicator(false);
+                                  session.adding.release();
                                   if (session.screen.expired()) return;
                                   if (hasCode(reply, "0000"))
                                       session.reload();
@@ -271,22 +285,21 @@ void upload(const Session& session) {
         });
 }
 
+// From the touch to the addalbum reply the add control takes no second tap.
 void addPhoto(const Session& session) {
     auto screen = session.screen.lock();
-    if (!screen) return;
-    App& app = *session.app;
-    lib_util::clearPhotoCache(app.platform);
-    app.engine.timers().after(kLibraryDelayMs, screen, [session] {
-        session.app->platform.pickPhoto(engine::Folder::Caches, lib_util::kPhotoSelectionFile, [session](bool picked) {
-            auto screen = session.screen.lock();
-            if (!picked || !screen) return;
-            if (!engine::pictureSize(session.cached(lib_util::kPhotoSelectionFile))) {
-                session.app->log("photo library: the chosen file is no picture");
-                return;
-            }
-            session.app->engine.timers().after(kUploadDelayMs, screen, [session] { upload(session); });
-        });
-    });
+    if (!screen || !session.adding.take()) return;
+    choosePhoto(*session.app, screen,
+                {.scratch = lib_util::kPhotoSelectionFile,
+                 .target = session.localName,
+                 .answered = [session](bool taken) {
+                     auto screen = session.screen.lock();
+                     if (!taken || !screen) {
+                         session.adding.release();
+                         return;
+                     }
+                     session.app->engine.timers().after(kUploadDelayMs, screen, [session] { upload(session); });
+                 }});
 }
 
 void addAddControl(App& app, engine::Group& bar, std::function<void()> onAdd) {

@@ -76,13 +76,14 @@ void takeMember(MyApp& my, const json::Value& record) {
 // Only the number 1 asks for an update; the text "1" does not.
 bool updateRequired(const engine::Json& needUpd) { return needUpd.is_number() && needUpd.get<double>() == 1; }
 
-void enterHome(App& app, const engine::Weak<engine::Group>& screen) {
+void enterHome(App& app, const engine::Weak<engine::Group>& screen, std::function<void()> stopped) {
     app.platform.setActivityIndicator(true);
-    app.api->getmemberinfo(app.api->withMember(engine::Json::object()), [&app, screen](const Reply& reply) {
+    app.api->getmemberinfo(app.api->withMember(engine::Json::object()), [&app, screen, stopped](const Reply& reply) {
         app.platform.setActivityIndicator(false);
         if (screen.expired()) return;
         if (!hasCode(reply, "0000")) {
             showServiceFailure(app, reply, app.dict("warning"), "OK");
+            if (stopped) stopped();
             return;
         }
         const json::Value info = lastRecord(*reply);
@@ -109,7 +110,7 @@ engine::Json loginRequest(const App& app, const std::string& mobile, const std::
 }
 
 bool signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
-                      engine::Weak<engine::Group> screen) {
+                      engine::Weak<engine::Group> screen, std::function<void()> stopped) {
     MyApp& my = app.myapp;
     const json::Value record = lastRecord(reply);
     // Without its token and member identifier the sign-in could not be used by any later
@@ -136,9 +137,10 @@ bool signInCompletion(App& app, const std::string& mobile, const std::string& pi
                           app.myapp.platformName == "android" ? app.myapp.android_path : app.myapp.ios_path;
                       if (link && !link->empty()) app.platform.openUrl(*link);
                   });
+        if (stopped) stopped();
         return true;
     }
-    enterHome(app, screen);
+    enterHome(app, screen, std::move(stopped));
     return true;
 }
 

@@ -21,8 +21,9 @@ engine::Json loginRequest(const App& app, const std::string& mobile, const std::
 // sign-in, asks for the member details and enters the home screen (or shows the update alert).
 // `screen` is the content of the screen that signed in; nothing happens once it is gone.
 // A reply without a usable `memToken` or `memId` counts as refused: the general alert, nothing
-// stored, and false.
+// stored, and false. `stopped` runs when the flow ends on the screen after all (the update alert,
+// refused member details), so that its control may be used again.
 bool signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
-                      engine::Weak<engine::Group> screen);
+                      engine::Weak<engine::Group> screen, std::function<void()> stopped = {});
 
 }  // namespace orvani

@@ -1,5 +1,7 @@
 #include "temp_folders.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -10,6 +12,13 @@
 namespace fake {
 
 std::filesystem::path checkoutFolder() { return ORVANI_SOURCE_DIR; }
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 TempFolders::TempFolders(std::filesystem::path package) : package_(std::move(package)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvani-test-XXXXXX").string();

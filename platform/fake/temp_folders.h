@@ -4,11 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace fake {
 
 // The checkout root the build was configured from.
 std::filesystem::path checkoutFolder();
+// The whole content of a file, as bytes; empty when it cannot be read.
+std::string fileBytes(const std::filesystem::path& file);
 
 class TempFolders {
 public:

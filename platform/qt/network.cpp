@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -59,6 +60,9 @@ public:
 
         if (request_.upload) {
             const engine::UploadFile& upload = *request_.upload;
+            // A folder opens for reading too, and would go up as an empty part.
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(upload.path, ignored)) return "cannot read " + upload.path.string();
             if (std::FILE* file = std::fopen(upload.path.c_str(), "rb"))
                 std::fclose(file);
             else

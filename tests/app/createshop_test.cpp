@@ -253,7 +253,7 @@ TEST_F(Registration, ACreatedShopOpensTheEditorFromTheRightWithItsNameAndIdentif
     ASSERT_TRUE(created);
     EXPECT_EQ(*created->json, (engine::Json{{"memid", 77}, {"token", "tok-123"}, {"shopname", "ร้านดี"},
                                             {"mobile", "0812345678"}}));
-    EXPECT_FALSE(h.platform().activityIndicatorShown()) << "createshop runs without the indicator";
+    EXPECT_TRUE(h.platform().activityIndicatorShown()) << "the indicator stays on while the shop is created";
     h.advance(100);
     EXPECT_EQ(h.lastSceneChange(), (SceneChange{"view.editshop",
                                                 {{"title", "รายละเอียดร้านค้าใหม่"},

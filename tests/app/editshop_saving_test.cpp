@@ -134,7 +134,7 @@ TEST_F(Saving, ASubmissionSendsTheFormAsItWasWhenPressedThenAsksForTheShopsPassw
     ASSERT_EQ(sent("editshop"), 1u);
     EXPECT_EQ(lastSent("editshop")->at("status"), 4);
     EXPECT_EQ(lastSent("editshop")->at("address"), "12 ถนนสุขุมวิท");
-    EXPECT_FALSE(h.platform().activityIndicatorShown()) << "no indicator for the save itself";
+    EXPECT_TRUE(h.platform().activityIndicatorShown()) << "the screen says that the save is on its way";
 
     h.advance(100);
     EXPECT_TRUE(h.shows("ส่งอนุมัติร้านค้าแล้ว"));

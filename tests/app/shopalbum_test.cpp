@@ -19,12 +19,7 @@ using testkit::SceneChange;
 
 namespace {
 
-std::string assetBytes(const char* name) {
-    std::ifstream in(fake::checkoutFolder() / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string assetBytes(const char* name) { return fake::fileBytes(fake::checkoutFolder() / name); }
 
 const std::string kTall = assetBytes("assets/inviteHome.png");  // 320 × 400
 const std::string kWide = assetBytes("assets/bg_tabbar2.png");  // 104 × 40

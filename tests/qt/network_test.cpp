@@ -252,6 +252,32 @@ TEST(Network, TheRequestIsToldHowLongTheBodyIsSoFarBeforeItIsRead) {
     for (const std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
+// A request that cannot be sent as it is (a header that would split into two, an upload file
+// that cannot be read) is answered once, as a transport failure, and nothing reaches the server.
+TEST(Network, ARequestRefusedBeforeSendingIsAnsweredOnceAsAFailure) {
+    QTemporaryDir dir;
+    TestServer server({200, R"({"returnCode":"0000"})"});
+    struct Case {
+        const char* what;
+        std::vector<engine::HttpHeader> headers;
+        std::optional<std::string> upload;
+    };
+    for (const Case& c : {Case{"a line break in a header's value", {{"Module", "01\r\nX-Injected: 1"}}, {}},
+                          Case{"a line break in a header's name", {{"Mod\nule", "01"}}, {}},
+                          Case{"an upload file that is missing", {}, dir.filePath("gone.jpg").toStdString()},
+                          Case{"an upload file that is a folder", {}, dir.path().toStdString()}}) {
+        NetworkUnderTest net;
+        engine::HttpRequest request;
+        request.headers = c.headers;
+        if (c.upload) request.upload = engine::UploadFile{"fileUpload", "myfile.jpg", "image/jpeg", *c.upload};
+        const auto responses = net.post(server.url("/apis/v1.0.3/uploadpict"), request);
+        ASSERT_EQ(responses.size(), 1u) << c.what;
+        EXPECT_FALSE(responses[0].completed) << c.what;
+        EXPECT_FALSE(responses[0].error.empty()) << c.what;
+    }
+    EXPECT_FALSE(server.received().contains("X-Injected")) << server.received().toStdString();
+}
+
 TEST(Network, UploadSendsOneFilePartWithProgress) {
     QTemporaryDir dir;
     const QByteArray picture(20000, 'J');
