@@ -6,7 +6,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::array<const char*, 17> kTables{
+constexpr std::array<const char*, 19> kTables{
     R"(CREATE TABLE IF NOT EXISTS agents(
          id INTEGER PRIMARY KEY,
          mobile TEXT NOT NULL UNIQUE,
@@ -79,6 +79,21 @@ constexpr std::array<const char*, 17> kTables{
     // wrong OTPs per number.
     R"(CREATE TABLE IF NOT EXISTS rate_events(key TEXT NOT NULL, at INTEGER NOT NULL))",
     R"(CREATE INDEX IF NOT EXISTS rate_events_by_key ON rate_events(key, at))",
+    // Wrong PINs in a row and the lock of each source of sign-ins (a device at an address).
+    R"(CREATE TABLE IF NOT EXISTS pin_sources(
+         agent_id INTEGER NOT NULL REFERENCES agents(id),
+         source TEXT NOT NULL,
+         failed INTEGER NOT NULL,
+         locked_until INTEGER NOT NULL,
+         level INTEGER NOT NULL,
+         at INTEGER NOT NULL,
+         PRIMARY KEY(agent_id, source)))",
+    // The agent's own devices: device identities that have signed in with the right PIN.
+    R"(CREATE TABLE IF NOT EXISTS known_devices(
+         agent_id INTEGER NOT NULL REFERENCES agents(id),
+         device TEXT NOT NULL,
+         at INTEGER NOT NULL,
+         PRIMARY KEY(agent_id, device)))",
     // Pictures uploaded for a shop, which count against its quota.
     R"(CREATE TABLE IF NOT EXISTS uploads(
          name TEXT PRIMARY KEY,
