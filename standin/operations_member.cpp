@@ -169,6 +169,7 @@ Reply memberlogin(Context& ctx, Call& call) {
     std::string name;
     ctx.store.transaction([&](Db& db) {
         clear_pin_tries(db, pin_try, source, ctx.now());
+        note_signed_in_from(db, pin_try.agent_id, call.client, ctx.now());
         db.run("INSERT INTO tokens(token_hash, agent_id, created) VALUES(?1, ?2, ?3)",
                {sha256_hex(token), pin_try.agent_id, ctx.now()});
         db.run("DELETE FROM tokens WHERE agent_id = ?1 AND token_hash NOT IN "

@@ -6,7 +6,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::array<const char*, 19> kTables{
+constexpr std::array<const char*, 20> kTables{
     R"(CREATE TABLE IF NOT EXISTS agents(
          id INTEGER PRIMARY KEY,
          mobile TEXT NOT NULL UNIQUE,
@@ -94,11 +94,22 @@ constexpr std::array<const char*, 19> kTables{
          device TEXT NOT NULL,
          at INTEGER NOT NULL,
          PRIMARY KEY(agent_id, device)))",
-    // Pictures uploaded for a shop, which count against its quota.
+    // Pictures uploaded for a shop, which count against its quota: when (`at`) and from where
+    // (`client`), and whether the shop's agent had been signed in from there (`own`).
     R"(CREATE TABLE IF NOT EXISTS uploads(
          name TEXT PRIMARY KEY,
          shop_id INTEGER NOT NULL REFERENCES shops(shopId),
-         bytes INTEGER NOT NULL))",
+         bytes INTEGER NOT NULL,
+         at INTEGER NOT NULL DEFAULT 0,
+         client TEXT NOT NULL DEFAULT '',
+         own INTEGER NOT NULL DEFAULT 1))",
+    // Where each agent has lately been signed in from: the client address of a request with
+    // their token, and when it last came.
+    R"(CREATE TABLE IF NOT EXISTS agent_addresses(
+         agent_id INTEGER NOT NULL REFERENCES agents(id),
+         client TEXT NOT NULL,
+         seen INTEGER NOT NULL,
+         PRIMARY KEY(agent_id, client)))",
     R"(CREATE TABLE IF NOT EXISTS albums(
          id INTEGER PRIMARY KEY,
          shop_id INTEGER NOT NULL REFERENCES shops(shopId),
@@ -200,6 +211,14 @@ void prepare_schema(Db& db) {
         bool present = false;
         db.run("SELECT name FROM pragma_table_info('agents')", {}, [&](const Row& row) { present |= row.text(0) == column; });
         if (!present) db.run(std::string("ALTER TABLE agents ADD COLUMN ") + column + " INTEGER NOT NULL DEFAULT 0");
+    }
+    // Databases made before uploads were kept apart by age and origin.
+    for (const char* column : {"at INTEGER NOT NULL DEFAULT 0", "client TEXT NOT NULL DEFAULT ''",
+                               "own INTEGER NOT NULL DEFAULT 1"}) {
+        const std::string name = std::string(column).substr(0, std::string(column).find(' '));
+        bool present = false;
+        db.run("SELECT name FROM pragma_table_info('uploads')", {}, [&](const Row& row) { present |= row.text(0) == name; });
+        if (!present) db.run(std::string("ALTER TABLE uploads ADD COLUMN ") + column);
     }
     for (std::size_t i = 0; i < kCategories.size(); ++i)
         db.run("INSERT OR IGNORE INTO categories(id, name, position) VALUES(?1, ?2, ?3)",
