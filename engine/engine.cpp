@@ -65,7 +65,24 @@ std::optional<double> Engine::nextFrameDue() const {
     return timers_.nextDue();
 }
 
+bool Engine::firstFinger(const TouchEvent& event) {
+    const bool lifted = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
+    if (idleFingers_.contains(event.id)) {
+        if (lifted) idleFingers_.erase(event.id);
+        return false;
+    }
+    if (actingFinger_ && *actingFinger_ != event.id) {
+        if (event.phase == TouchPhase::Began) idleFingers_.insert(event.id);
+        return false;
+    }
+    if (event.phase == TouchPhase::Began) actingFinger_ = event.id;
+    if (lifted) actingFinger_.reset();
+    return true;
+}
+
 void Engine::touch(TouchEvent event) {
+    // Kept also while touches are ignored, so that a finger lifted during a transition is free.
+    if (!firstFinger(event)) return;
     if (scenes_.busy()) {
         touches_.clear();
         return;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
         std::vector<Weak<DisplayObject>> interceptors;
     };
 
+    // Whether the touch belongs to the finger that acts (see touch.h); keeps track of the fingers.
+    bool firstFinger(const TouchEvent& event);
     void deliverTouch(TouchEvent event);
     void beginTouch(const TouchEvent& event);
     // The route of the object that takes the touch, if one does.
@@ -92,6 +95,9 @@ private:
     Timers timers_;
     Tweens tweens_;
     std::map<int, TouchRoute> touches_;
+    // The finger that acts while it is down, and the ones put down meanwhile, until each is lifted.
+    std::optional<int> actingFinger_;
+    std::set<int> idleFingers_;
     std::function<bool(const KeyEvent&)> keyHandler_;
     std::function<void(SystemEvent)> systemHandler_;
     std::function<void(const std::string&)> errorHandler_;

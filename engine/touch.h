@@ -4,7 +4,8 @@
 // touch: its later phases go to it alone, wherever the finger moves, and to no one once it is
 // removed. A group with a touch interceptor (a scrolling view) sees every phase of the touches
 // held inside it and may take one over, the holder then getting Cancelled. While a scene
-// transition runs, touches are ignored.
+// transition runs, touches are ignored. As on a phone, only the first finger acts: a finger put
+// down while another is down does nothing with any of its phases, also after the first is lifted.
 #pragma once
 
 #include "geometry.h"

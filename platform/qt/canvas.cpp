@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QTime>
 #include <QWheelEvent>
 
@@ -53,6 +55,8 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     // The pointer's place, for the keys that scroll the list under it.
     setMouseTracking(true);
+    // A touchscreen's own touches, rather than the mouse presses Qt would make of them.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     clock_.start();
     connect(&animation_, &QTimer::timeout, overlayLayer_, [this] { overlayLayer_->update(); });
     // A picture read or made in the background is painted by the next frame: while the screen
@@ -184,13 +188,58 @@ void Canvas::sendTouch(engine::TouchPhase phase, QPointF at) {
     driver_.deliver([&engine = engine_, event] { engine.touch(event); });
 }
 
+namespace {
+
+// A mouse event that a touchscreen's touch made: the touch itself has reached the canvas.
+bool fromTouch(const QMouseEvent& event) {
+    return event.pointingDevice() && event.pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+}  // namespace
+
+bool Canvas::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: touchEvent(static_cast<QTouchEvent*>(event)); return true;
+        default: return QWidget::event(event);
+    }
+}
+
+void Canvas::touchEvent(QTouchEvent* event) {
+    event->accept();
+    if (event->type() == QEvent::TouchCancel) {
+        if (touchStart_) sendTouch(engine::TouchPhase::Cancelled, letterbox().toWindow(*touchStart_));
+        touchPoint_.reset();
+        return;
+    }
+    for (const QEventPoint& point : event->points()) {
+        if (!touchPoint_) {
+            if (point.state() != QEventPoint::Pressed) continue;
+            touchPoint_ = point.id();
+            pointer_ = letterbox().toContent(point.position());
+            if (!touchBlocked()) sendTouch(engine::TouchPhase::Began, point.position());
+            continue;
+        }
+        if (point.id() != *touchPoint_) continue;
+        if (point.state() == QEventPoint::Updated && touchStart_) sendTouch(engine::TouchPhase::Moved, point.position());
+        if (point.state() == QEventPoint::Released) {
+            if (touchStart_) sendTouch(engine::TouchPhase::Ended, point.position());
+            touchPoint_.reset();
+        }
+    }
+}
+
 void Canvas::mousePressEvent(QMouseEvent* event) {
+    if (fromTouch(*event)) return;
     pointer_ = letterbox().toContent(event->position());
     if (event->button() != Qt::LeftButton || touchBlocked()) return;
     sendTouch(engine::TouchPhase::Began, event->position());
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
+    if (fromTouch(*event)) return;
     pointer_ = letterbox().toContent(event->position());
     if (touchStart_) sendTouch(engine::TouchPhase::Moved, event->position());
 }
@@ -217,6 +266,7 @@ void Canvas::sendWheel(double dy) {
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (fromTouch(*event)) return;
     if (event->button() == Qt::LeftButton && touchStart_) sendTouch(engine::TouchPhase::Ended, event->position());
 }
 

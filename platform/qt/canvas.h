@@ -1,9 +1,10 @@
 // The canvas widget: paints the display tree letterboxed into itself (after each frame, only
 // what changed; a scrolled list's pixels are moved by the window's buffer), lays the native fields
 // over it with the phone's keyboard below them while one is edited, draws the status bar and
-// activity indicator, turns mouse presses into touches and
+// activity indicator, turns a touchscreen's touches and mouse presses into touches and
 // the mouse wheel or a touchpad swipe into wheel events. As on a phone, the app takes no touches
-// while an alert or the activity indicator is up.
+// while an alert or the activity indicator is up, and only the first finger acts: another finger
+// put down meanwhile does nothing, also after the first is lifted.
 //
 // The list that Page Up, Page Down, Home and End move is the scrolling widget under the place
 // where the mouse pointer was last seen over the screen (moved, clicked or wheeled; at first,
@@ -22,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWidget>
 
 #include <functional>
@@ -59,12 +61,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     ScreenParts parts();
     void layOutInputs();
     bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);
+    void touchEvent(QTouchEvent* event);
     void sendWheel(double dy);
     void pressKey(const PanelKey& key);
 
@@ -84,6 +88,8 @@ private:
     KeyboardPanel* keyboard_;
     OverlayLayer* overlayLayer_;
     std::optional<engine::Point> touchStart_;
+    // The touchscreen finger that acts, from its press to its release.
+    std::optional<int> touchPoint_;
     std::optional<engine::Point> pointer_;  // content points
     std::function<void()> afterPaint_;
 };

@@ -104,3 +104,39 @@ TEST_F(TouchFixture, AButtonHalfOutOfItsWindowActsOnlyOnAReleaseOverItsShownHalf
     touch(Ended, 170, 95);
     EXPECT_EQ(released, 1);
 }
+
+// Only the first finger acts: a second finger put down while the first is down gets nowhere
+// with its press, its moves or its release, whichever finger is lifted first; a finger put down
+// after every finger has been lifted acts again.
+TEST_F(TouchFixture, OnlyTheFirstFingerActsUntilItIsLifted) {
+    struct Step { TouchPhase phase; int finger; };
+    struct Case { const char* name; std::vector<Step> steps; std::vector<std::string> got; };
+    for (const auto& c : std::vector<Case>{
+             {"the second lifted first",
+              {{Began, 1}, {Began, 2}, {Moved, 2}, {Ended, 2}, {Moved, 1}, {Ended, 1}},
+              {"first.began", "first.moved", "first.ended"}},
+             {"the first lifted first",
+              {{Began, 1}, {Began, 2}, {Ended, 1}, {Moved, 2}, {Ended, 2}},
+              {"first.began", "first.ended"}},
+             {"the second cancelled",
+              {{Began, 1}, {Began, 2}, {Cancelled, 2}, {Ended, 1}},
+              {"first.began", "first.ended"}},
+             {"a third while the second is still down",
+              {{Began, 1}, {Began, 2}, {Ended, 1}, {Began, 3}, {Ended, 3}, {Ended, 2}},
+              {"first.began", "first.ended", "second.began", "second.ended"}},
+             {"one after the other",
+              {{Began, 1}, {Ended, 1}, {Began, 2}, {Ended, 2}},
+              {"first.began", "first.ended", "second.began", "second.ended"}}}) {
+        got.clear();
+        auto first = rect(engine.stage(), "first", 60, 60, true);
+        auto second = rect(engine.stage(), "second", 250, 250, true);
+        for (const Step& step : c.steps) {
+            // Finger 1 starts on the first box; every other finger on the second.
+            const double at = step.finger == 1 ? 60 : 250;
+            touch(step.phase, at, at, step.finger);
+        }
+        EXPECT_EQ(got, c.got) << c.name;
+        first->removeSelf();
+        second->removeSelf();
+    }
+}
