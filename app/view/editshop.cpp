@@ -67,9 +67,14 @@ private:
                             [&app = app, editor = std::weak_ptr<ShopEditor>(e)](const Reply& reply) {
                                 app.platform.setActivityIndicator(false);
                                 auto e = editor.lock();
-                                // Without the record there is no form; after a transport failure the
-                                // client's alert is the agent's only message.
-                                if (!e || !hasCode(reply, "0000")) return;
+                                if (!e) return;
+                                // Without the record there is no form, but the bar and its back
+                                // control, so that the agent can leave; after a transport failure
+                                // the client's alert is the agent's only message.
+                                if (!hasCode(reply, "0000")) {
+                                    buildBarOnly(*e);
+                                    return;
+                                }
                                 loaded(*e, recordOf(reply));
                             });
     }

@@ -247,7 +247,20 @@ private:
     double width_;
 };
 
+// The bar titled as the caller asked, whose back control leads to the my-shops tab.
+std::shared_ptr<engine::Group> navigationBar(ShopEditor& e, engine::Group& parent) {
+    App& app = e.app;
+    auto bar = newNavigationBar(app, {.title = e.title});
+    parent.insert(bar);
+    addBackControl(app, *bar, [&app] {
+        goTo(app, "view.home", Move::Back, {{"scenes", "invite"}, {"page", "invitelist"}});
+    });
+    return bar;
+}
+
 }  // namespace
+
+void buildBarOnly(ShopEditor& e) { navigationBar(e, *e.screen); }
 
 void buildForm(ShopEditor& e) {
     App& app = e.app;
@@ -264,12 +277,7 @@ void buildForm(ShopEditor& e) {
                                       }});
     auto form = e.scroll.content();
 
-    auto bar = newNavigationBar(app, {.title = e.title});
-    form->insert(bar);
-    addBackControl(app, *bar, [&app] {
-        goTo(app, "view.home", Move::Back, {{"scenes", "invite"}, {"page", "invitelist"}});
-    });
-
+    auto bar = navigationBar(e, *form);
     FormBuilder b(e, *form, bar->y + navigationBarHeight(app));
     b.picture();
     b.input(Section::ShopName, "ชื่อร้านค้า", {.placeholder = ""});

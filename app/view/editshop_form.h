@@ -7,5 +7,8 @@ namespace orvani {
 struct ShopEditor;
 
 void buildForm(ShopEditor& editor);
+// After a load that failed: the navigation bar with its back control alone, so that the agent
+// can leave.
+void buildBarOnly(ShopEditor& editor);
 
 }  // namespace orvani

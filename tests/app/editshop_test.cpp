@@ -227,8 +227,15 @@ TEST_F(Editor, NoFormWithoutTheRecord) {
         EXPECT_EQ(h.scene(), "view.editshop") << c.what;
         EXPECT_FALSE(h.platform().activityIndicatorShown()) << c.what;
         EXPECT_TRUE(inputs().empty()) << c.what;
-        EXPECT_FALSE(h.shows("แก้ไขข้อมูลร้านค้า")) << c.what;
+        EXPECT_FALSE(h.shows("อัพโหลดรูปร้านค้า")) << c.what << ": no form";
         EXPECT_EQ(h.platform().alerts().size(), alerts + c.alerts) << c.what << ": only the client's own alert";
+        // The bar and its back control stay, so that the agent can leave.
+        EXPECT_TRUE(h.shows("แก้ไขข้อมูลร้านค้า")) << c.what;
+        ASSERT_FALSE(h.shownImages("arrow_left.png").empty()) << c.what;
+        h.tap(*h.shownImages("arrow_left.png").front());
+        h.advance(300);
+        EXPECT_EQ(h.scene(), "view.home") << c.what;
+        EXPECT_EQ(h.params(), (Json{{"scenes", "invite"}, {"page", "invitelist"}})) << c.what;
         leaveToHome();
     }
 }
