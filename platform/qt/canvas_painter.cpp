@@ -65,11 +65,20 @@ QImage compose(const QImage& picture, QSize size, const QImage* mask, const QRec
     layer.fill(Qt::transparent);
     QPainter lp(&layer);
     lp.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    if (mask) lp.setClipRect(maskRect);
     lp.drawImage(QRectF(QPointF(), QSizeF(size)), picture);
     if (mask) {
+        // The mask is first laid on a layer of the picture's size, transparent around it, which
+        // then gives every pixel its alpha. Laid straight onto the picture, a mask whose edge
+        // falls between pixels leaves the picture in the column or row it only partly covers:
+        // a thin line beside the disc.
+        QImage alpha(size, QImage::Format_ARGB32_Premultiplied);
+        alpha.fill(Qt::transparent);
+        QPainter ap(&alpha);
+        ap.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        ap.drawImage(maskRect, *mask);
+        ap.end();
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(maskRect, *mask);
+        lp.drawImage(0, 0, alpha);
     }
     return layer;
 }
