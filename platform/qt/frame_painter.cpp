@@ -79,7 +79,7 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
             if (text.text().empty() || text.color.a <= 0) return std::nullopt;
             const engine::TextStyle& style = text.style();
             addColor(n, text.color);
-            *n++ = style.size, *n++ = style.wrapWidth, *n++ = static_cast<double>(style.align);
+            *n++ = style.size, *n++ = style.wrapWidth, *n++ = static_cast<double>(style.align), *n++ = style.maxLines;
             *n++ = style.font.bold;
             looks.text = text.text();
             looks.text += '\0';
