@@ -153,6 +153,9 @@ struct SecretRead {
     std::optional<std::string> value;
 };
 
+// The photo library's answer to one pick.
+enum class PhotoPick { Chosen, Cancelled, Unusable };
+
 class Platform : public TextMetrics {
 public:
     // The engine that completions go to; set once, before anything is started.
@@ -201,9 +204,9 @@ public:
     virtual void stopPositionUpdates() = 0;
 
     // Opens the photo library. A chosen picture is written as a JPEG to `fileName` in `folder`
-    // before `done(true)` arrives; `done(false)` when the agent chose nothing (or the choice
-    // was no usable picture). The camera is not offered.
-    virtual void pickPhoto(Folder folder, const std::string& fileName, std::function<void(bool chosen)> done) = 0;
+    // before `done(PhotoPick::Chosen)` arrives; Cancelled when the agent chose nothing, Unusable
+    // when the choice was no usable picture (nothing is written). The camera is not offered.
+    virtual void pickPhoto(Folder folder, const std::string& fileName, std::function<void(PhotoPick)> done) = 0;
 
     // Ends the app after the current event.
     virtual void exitApp() = 0;

@@ -13,12 +13,14 @@ std::filesystem::path cached(const App& app, const std::string& name) {
     return app.platform.pathFor(name, engine::Folder::Caches);
 }
 
+void showNoPicture(App& app) { app.alert("แจ้งเตือน", app.dict("photo_not_picture"), {app.dict("submit")}); }
+
 // The chosen picture as the file it is uploaded from; false (after the alert) when it is no
 // picture or cannot be moved there.
 bool take(App& app, const PhotoChoice& choice) {
     if (!engine::pictureSize(cached(app, choice.scratch))) {
         app.log("photo library: the chosen file is no picture");
-        app.alert("แจ้งเตือน", app.dict("photo_not_picture"), {app.dict("submit")});
+        showNoPicture(app);
         return false;
     }
     // A rename replaces a file of the target's name in one step, so an upload of an earlier
@@ -38,9 +40,11 @@ void choosePhoto(App& app, const std::shared_ptr<engine::DisplayObject>& owner, 
     if (!owner) return;
     lib_util::clearPhotoCache(app.platform, choice.scratch);
     app.engine.timers().after(kLibraryDelayMs, owner, [&app, weakOwner = engine::weak(owner), choice = std::move(choice)] {
-        app.platform.pickPhoto(engine::Folder::Caches, choice.scratch, [&app, weakOwner, choice](bool picked) {
+        app.platform.pickPhoto(engine::Folder::Caches, choice.scratch, [&app, weakOwner, choice](engine::PhotoPick pick) {
             if (weakOwner.expired()) return;
-            const bool taken = picked && take(app, choice);
+            // The library has already said why in the log.
+            if (pick == engine::PhotoPick::Unusable) showNoPicture(app);
+            const bool taken = pick == engine::PhotoPick::Chosen && take(app, choice);
             if (choice.answered) choice.answered(taken);
         });
     });

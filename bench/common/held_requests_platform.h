@@ -70,7 +70,8 @@ public:
         qt_.startPositionUpdates(std::move(listener));
     }
     void stopPositionUpdates() override { qt_.stopPositionUpdates(); }
-    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) override {
+    void pickPhoto(engine::Folder folder, const std::string& fileName,
+                   std::function<void(engine::PhotoPick)> done) override {
         qt_.pickPhoto(folder, fileName, std::move(done));
     }
     void exitApp() override { qt_.exitApp(); }

@@ -190,7 +190,8 @@ void FakePlatform::reportPosition(engine::PositionReport report) {
     engine().dispatch([&] { listener(report); });
 }
 
-void FakePlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+void FakePlatform::pickPhoto(engine::Folder folder, const std::string& fileName,
+                             std::function<void(engine::PhotoPick)> done) {
     photoPicks_.push_back({folder, fileName});
     onPhotoPicked_ = std::move(done);
 }
@@ -200,13 +201,19 @@ void FakePlatform::choosePhoto(const std::string& jpegBytes) {
     const RecordedPhotoPick& pick = photoPicks_.back();
     std::ofstream(pathFor(pick.fileName, pick.folder), std::ios::binary | std::ios::trunc) << jpegBytes;
     auto done = std::exchange(onPhotoPicked_, nullptr);
-    engine().dispatch([&] { done(true); });
+    engine().dispatch([&] { done(engine::PhotoPick::Chosen); });
 }
 
 void FakePlatform::cancelPhotoPick() {
     if (!onPhotoPicked_) throw std::logic_error("cancelPhotoPick: no photo pick is open");
     auto done = std::exchange(onPhotoPicked_, nullptr);
-    engine().dispatch([&] { done(false); });
+    engine().dispatch([&] { done(engine::PhotoPick::Cancelled); });
+}
+
+void FakePlatform::chooseUnusablePhoto() {
+    if (!onPhotoPicked_) throw std::logic_error("chooseUnusablePhoto: no photo pick is open");
+    auto done = std::exchange(onPhotoPicked_, nullptr);
+    engine().dispatch([&] { done(engine::PhotoPick::Unusable); });
 }
 
 // Files

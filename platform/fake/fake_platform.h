@@ -112,6 +112,8 @@ public:
     bool photoPickOpen() const { return static_cast<bool>(onPhotoPicked_); }
     void choosePhoto(const std::string& jpegBytes);
     void cancelPhotoPick();
+    // The agent chose a file that the library could not make a picture of: nothing is written.
+    void chooseUnusablePhoto();
 
     // Makes removeFile of every file of that name fail with that reason.
     void failRemoval(std::string fileName, std::string reason);
@@ -148,7 +150,7 @@ public:
         onPosition_ = std::move(listener);
     }
     void stopPositionUpdates() override { onPosition_ = nullptr; }
-    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) override;
+    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(engine::PhotoPick)> done) override;
 
 private:
     struct DownloadScript {
@@ -196,7 +198,7 @@ private:
 
     std::function<void(const engine::PositionReport&)> onPosition_;
     std::vector<RecordedPhotoPick> photoPicks_;
-    std::function<void(bool)> onPhotoPicked_;
+    std::function<void(engine::PhotoPick)> onPhotoPicked_;
 
     std::map<std::string, std::string> failedRemovals_;
     std::map<std::string, std::string> failedRenames_;

@@ -33,10 +33,10 @@ PhotoLibrary::~PhotoLibrary() {
     workers_.waitForDone();
 }
 
-void PhotoLibrary::pick(std::filesystem::path target, std::function<void(bool)> done) {
+void PhotoLibrary::pick(std::filesystem::path target, std::function<void(engine::PhotoPick)> done) {
     if (open_) {
         log_("photo library: already open, this pick gets nothing");
-        answer(done, false);
+        answer(done, engine::PhotoPick::Cancelled);
         return;
     }
     open_ = Pick{std::move(target), std::move(done)};
@@ -85,7 +85,7 @@ void PhotoLibrary::finish(std::optional<std::filesystem::path> chosen) {
         dialog->close();
     }
     if (!chosen) {
-        answer(pick.done, false);
+        answer(pick.done, engine::PhotoPick::Cancelled);
         return;
     }
     auto* watcher = new QFutureWatcher<PhotoImport>(this);
@@ -94,13 +94,13 @@ void PhotoLibrary::finish(std::optional<std::filesystem::path> chosen) {
                 const PhotoImport result = watcher->result();
                 watcher->deleteLater();
                 if (!result.ok) log_("photo library: " + source.filename().string() + " is not used: " + result.why);
-                answer(done, result.ok);
+                answer(done, result.ok ? engine::PhotoPick::Chosen : engine::PhotoPick::Unusable);
             });
     watcher->setFuture(QtConcurrent::run(&workers_, importPhoto, *chosen, pick.target));
 }
 
-void PhotoLibrary::answer(const std::function<void(bool)>& done, bool chosen) {
-    deliver_([done, chosen] { done(chosen); });
+void PhotoLibrary::answer(const std::function<void(engine::PhotoPick)>& done, engine::PhotoPick answer) {
+    deliver_([done, answer] { done(answer); });
 }
 
 }  // namespace qtplatform

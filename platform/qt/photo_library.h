@@ -8,6 +8,8 @@
 // opens no dialog.
 #pragma once
 
+#include "engine/platform.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -33,9 +35,10 @@ public:
     // The window that the dialog belongs to.
     void setWindow(QWidget* window) { window_ = window; }
 
-    // Opens the library; `done(true)` once `target` holds the chosen picture, `done(false)` when
-    // nothing usable was chosen. While a pick is open, another one is answered false.
-    void pick(std::filesystem::path target, std::function<void(bool chosen)> done);
+    // Opens the library; `done(Chosen)` once `target` holds the chosen picture, Cancelled when
+    // nothing was chosen, Unusable when the chosen file is no usable picture. While a pick is
+    // open, another one is answered Cancelled.
+    void pick(std::filesystem::path target, std::function<void(engine::PhotoPick)> done);
 
     // The tour's choice: a file, or nothing (cancel).
     void choose(std::optional<std::filesystem::path> file);
@@ -44,12 +47,12 @@ public:
 private:
     struct Pick {
         std::filesystem::path target;
-        std::function<void(bool)> done;
+        std::function<void(engine::PhotoPick)> done;
     };
 
     void openDialog();
     void finish(std::optional<std::filesystem::path> chosen);
-    void answer(const std::function<void(bool)>& done, bool chosen);
+    void answer(const std::function<void(engine::PhotoPick)>& done, engine::PhotoPick answer);
 
     Deliver deliver_;
     Log log_;

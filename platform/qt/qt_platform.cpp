@@ -140,7 +140,8 @@ void QtPlatform::startPositionUpdates(std::function<void(const engine::PositionR
 
 void QtPlatform::stopPositionUpdates() { positioning_.stop(); }
 
-void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName,
+                           std::function<void(engine::PhotoPick)> done) {
     photos_.pick(pathFor(fileName, folder), std::move(done));
 }
 

@@ -71,7 +71,7 @@ public:
     void exitApp() override;
     void startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) override;
     void stopPositionUpdates() override;
-    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) override;
+    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(engine::PhotoPick)> done) override;
 
     // Tells the app once that it is ending (exitApp, the window closed, the tour's end).
     void sendApplicationExit();

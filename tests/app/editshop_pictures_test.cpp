@@ -191,10 +191,11 @@ TEST_F(Pictures, TheIdCardIsUploadedASecondAfterTheChoiceWithoutPreview) {
 TEST_F(Pictures, ACancelledLibraryChangesNothingAndAnUnusableChoiceGetsOneAlert) {
     const std::string notPicture = "แจ้งเตือน|" + h.app().dict("photo_not_picture");
     const std::string unusable = "แจ้งเตือน|" + h.app().dict("photo_unusable");
-    enum class Answer { Cancel, NoPicture, RenameFails };
+    enum class Answer { Cancel, Unusable, NoPicture, RenameFails };
     struct Case { Answer answer; const char* name; std::string alert; };
     for (bool shop : {true, false}) {
         for (const auto& c : {Case{Answer::Cancel, "cancelled", ""},
+                              Case{Answer::Unusable, "a file the library could not read", notPicture},
                               Case{Answer::NoPicture, "no picture", notPicture},
                               Case{Answer::RenameFails, "the move fails", unusable}}) {
             const std::string name = std::string(c.name) + (shop ? ", shop picture" : ", ID card");
@@ -205,6 +206,8 @@ TEST_F(Pictures, ACancelledLibraryChangesNothingAndAnUnusableChoiceGetsOneAlert)
             h.advance(100);
             if (c.answer == Answer::Cancel)
                 h.platform().cancelPhotoPick();
+            else if (c.answer == Answer::Unusable)
+                h.platform().chooseUnusablePhoto();
             else
                 h.platform().choosePhoto(c.answer == Answer::NoPicture ? "no picture at all" : photo);
             h.advance(3000);

@@ -99,7 +99,7 @@ public:
     void exitApp() override {}
     void startPositionUpdates(std::function<void(const engine::PositionReport&)>) override {}
     void stopPositionUpdates() override {}
-    void pickPhoto(engine::Folder, const std::string&, std::function<void(bool)>) override {}
+    void pickPhoto(engine::Folder, const std::string&, std::function<void(engine::PhotoPick)>) override {}
 
 private:
     fake::FakePlatform& inner_;

@@ -48,14 +48,14 @@ struct LibraryUnderTest {
     std::filesystem::path target() const { return file("select-photo.jpg"); }
 
     void pick() {
-        library->pick(target(), [this](bool chosen) { answers.push_back(chosen); });
+        library->pick(target(), [this](engine::PhotoPick answer) { answers.push_back(answer); });
     }
     bool waitForAnswers(size_t count) {
         return QTest::qWaitFor([&] { return answers.size() >= count; }, kPatienceMs);
     }
 
     QTemporaryDir dir;
-    std::vector<bool> answers;
+    std::vector<engine::PhotoPick> answers;
     std::vector<std::string> log;
     int delivered = 0;
     std::unique_ptr<PhotoLibrary> library;
@@ -76,7 +76,7 @@ TEST(PhotoLibrary, TheDialogOpensInThePicturesFolderAndTheAgentsChoiceIsWritten)
     // QFileDialog's own accept checks the selection, as the dialog's Open button does.
     static_cast<QDialog*>(dialog)->accept();
     ASSERT_TRUE(t.waitForAnswers(1));
-    EXPECT_EQ(t.answers, std::vector<bool>{true});
+    EXPECT_EQ(t.answers, std::vector<engine::PhotoPick>{engine::PhotoPick::Chosen});
     QImageReader jpeg(QString::fromStdString(t.target().string()));
     EXPECT_EQ(jpeg.format(), "jpeg");
     EXPECT_EQ(jpeg.size(), QSize(853, 1280));
@@ -84,7 +84,7 @@ TEST(PhotoLibrary, TheDialogOpensInThePicturesFolderAndTheAgentsChoiceIsWritten)
     EXPECT_FALSE(t.library->pickOpen());
 }
 
-TEST(PhotoLibrary, CancellingAndChoosingNoPictureAnswerNoChoice) {
+TEST(PhotoLibrary, CancellingAnswersNoChoiceAndAFileThatIsNoPictureIsUnusable) {
     LibraryUnderTest t;
     t.pick();
     ASSERT_NE(openDialog(), nullptr);
@@ -102,7 +102,9 @@ TEST(PhotoLibrary, CancellingAndChoosingNoPictureAnswerNoChoice) {
     EXPECT_EQ(openDialog(), nullptr) << "the tour has chosen already";
     ASSERT_TRUE(t.waitForAnswers(3));
 
-    EXPECT_EQ(t.answers, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(t.answers, (std::vector<engine::PhotoPick>{engine::PhotoPick::Cancelled, engine::PhotoPick::Cancelled,
+                                                        engine::PhotoPick::Unusable}))
+        << "a file that is no picture is told apart from no choice";
     EXPECT_FALSE(std::filesystem::exists(t.target()));
     ASSERT_EQ(t.log.size(), 1u);
     EXPECT_NE(t.log[0].find("notes.txt"), std::string::npos) << t.log[0];
@@ -119,7 +121,7 @@ TEST(PhotoLibrary, EachPickIsAnsweredOnceAndLater) {
     t.library->choose(t.file("photo.jpg"));
     ASSERT_TRUE(t.waitForAnswers(2));
     QTest::qWait(50);
-    EXPECT_EQ(t.answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(t.answers, (std::vector<engine::PhotoPick>{engine::PhotoPick::Cancelled, engine::PhotoPick::Chosen}));
     EXPECT_TRUE(std::filesystem::exists(t.target()));
     EXPECT_EQ(t.log.size(), 1u);
 
@@ -130,7 +132,8 @@ TEST(PhotoLibrary, EachPickIsAnsweredOnceAndLater) {
     t.pick();
     ASSERT_TRUE(t.waitForAnswers(4));
     QTest::qWait(50);
-    EXPECT_EQ(t.answers, (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(t.answers, (std::vector<engine::PhotoPick>{engine::PhotoPick::Cancelled, engine::PhotoPick::Chosen,
+                                                        engine::PhotoPick::Chosen, engine::PhotoPick::Chosen}));
 }
 
 TEST(PhotoLibrary, APictureStillBeingMadeWhenTheLibraryGoesIsNeverAnswered) {
