@@ -41,17 +41,34 @@ awk -v demo="1234=$pin 5678=$pin2" -v spare="${spare_pins[*]}" -v folder="$(cd "
     for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); as[kv[1]] = kv[2]; used[kv[2]] = 1 }
     count = split(spare, spares, " ")
   }
-  /^type .* "[0-9][0-9][0-9][0-9]"$/ {
-    typed = substr($0, length($0) - 4, 4)
+  function pinFor(typed) {
     if (!(typed in as)) {
       for (i = 1; i < count && (spares[i] in used); i++) {}
       as[typed] = spares[i]; used[spares[i]] = 1
     }
-    $0 = substr($0, 1, length($0) - 5) as[typed] "\""
+    return as[typed]
+  }
+  # Four digits typed one key at a time, and nothing else between them, are a PIN too.
+  function flushKeys(   i, typed) {
+    if (keys == 4) {
+      typed = ""
+      for (i = 1; i <= 4; i++) typed = typed digit[i]
+      typed = pinFor(typed)
+      for (i = 1; i <= 4; i++) line[i] = "tap key \"" substr(typed, i, 1) "\""
+    }
+    for (i = 1; i <= keys; i++) print line[i]
+    keys = 0
+  }
+  /^tap key "[0-9]"$/ { keys++; line[keys] = $0; digit[keys] = substr($0, 10, 1); next }
+  { flushKeys() }
+  /^type .* "[0-9][0-9][0-9][0-9]"$/ {
+    typed = substr($0, length($0) - 4, 4)
+    $0 = substr($0, 1, length($0) - 5) pinFor(typed) "\""
   }
   # The played copy is elsewhere: the pictures a tour picks stay those next to the tour.
   /^pick / && $2 != "cancel" && $2 !~ /^[\/$]/ { $2 = folder "/" $2 }
-  { print }' "$tour" >"$played"
+  { print }
+  END { flushKeys() }' "$tour" >"$played"
 
 # The stand-in reports the sign-in tokens it issues to this file, outside its log, when it can.
 tokens_file="$out/issued-tokens"
