@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvani-bench-album --photos N --standin-log FILE\n"
-    "  --photos N           the photos of the demo album that the stand-in serves (its --album-photos)\n"
+    "  --photos N           the photos that the stand-in's demo album holds (run.sh starts it so)\n"
     "  --standin-log FILE   the stand-in's log, where the pictures it served are counted\n"
     "Opens the demo shop's album twice and prints the times to the grid and to every photo faded in,\n"
     "the pictures served and the peak memory of each visit (run.sh starts the stand-in).\n";
