@@ -4,6 +4,15 @@
 
 namespace engine {
 
+size_t alertCancelIndex(const AlertSpec& alert, size_t count) {
+    if (alert.cancelButton && *alert.cancelButton < count) return *alert.cancelButton;
+    return count == 0 ? 0 : count - 1;
+}
+
+size_t alertDefaultIndex(const AlertSpec& alert, size_t count) {
+    return alert.defaultButton && *alert.defaultButton < count ? *alert.defaultButton : 0;
+}
+
 std::vector<FolderEntry> Platform::listFolder(Folder folder) const {
     std::vector<FolderEntry> entries;
     std::error_code error;

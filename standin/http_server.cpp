@@ -67,6 +67,10 @@ struct HttpServer::State {
             workers.emplace(settings.workers);
             shared.run_work = [this](std::function<void()> work) { net::post(*workers, std::move(work)); };
         }
+        if (settings.workers > 0 && settings.heavy_workers > 0) {
+            heavy_workers.emplace(settings.heavy_workers);
+            shared.run_heavy_work = [this](std::function<void()> work) { net::post(*heavy_workers, std::move(work)); };
+        }
     }
 
     void accept() {
@@ -102,6 +106,7 @@ struct HttpServer::State {
     ConnectionCount count;
     SessionShared shared;
     std::optional<net::thread_pool> workers;
+    std::optional<net::thread_pool> heavy_workers;
     net::io_context io;
     tcp::acceptor acceptor;
     net::steady_timer pause;
@@ -160,6 +165,7 @@ void HttpServer::stop() {
     for (auto& thread : state_->threads) thread.join();
     // Work already running finishes; its reply goes to a stopped context and is dropped.
     if (state_->workers) state_->workers->join();
+    if (state_->heavy_workers) state_->heavy_workers->join();
 }
 
 }  // namespace standin

@@ -22,6 +22,8 @@ struct HttpServerSettings {
     std::size_t io_threads = 2;
     // 0: the service's work runs on the I/O threads.
     std::size_t workers = 4;
+    // Threads for heavy requests apart from the others; 0: they share the workers.
+    std::size_t heavy_workers = 2;
 };
 
 class HttpServer {

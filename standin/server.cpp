@@ -127,7 +127,8 @@ HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
     if (!key_matches(head[http::field::authorization], settings_.service_key))
         return {logged(head, envelope(refuse(Refusal::WrongServiceKey)))};
     const std::string_view name = operation_of(path);
-    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes};
+    // An upload is decoded whole, the costliest work there is: it runs apart from the rest.
+    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes, true};
     if (operations_.find(std::string(name)) == operations_.end())
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     return {std::nullopt, kMaxJsonBytes};

@@ -75,7 +75,8 @@ void saveShop(ShopEditor& e, SaveButton button) {
         send(app, e.weak_from_this(), save);
         return;
     }
-    app.alert(app.dict("warning"), kQuestion, {"ยกเลิก", "ส่งอนุมติ"},
+    // The back key cancels: a submission cannot be taken back.
+    app.alert({.title = app.dict("warning"), .message = kQuestion, .buttons = {"ยกเลิก", "ส่งอนุมติ"}, .cancelButton = 0},
               [&app, editor = e.weak_from_this(), save](int chosen) {
                   if (chosen == 1 && !editor.expired()) send(app, editor, save);
               });

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    qtplatform::keepLargeGlyphs();
+    qtplatform::keepGlyphPicturesWithinFontEngine();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-bench-album"));
     bench::Rig rig(ORVANI_PACKAGE_DIR);

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    qtplatform::keepLargeGlyphs();
+    qtplatform::keepGlyphPicturesWithinFontEngine();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvani-bench-editor"));
     if (arguments.writePhoto || arguments.writeIdCard) return writePicture(arguments);

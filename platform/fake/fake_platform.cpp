@@ -124,10 +124,22 @@ void FakePlatform::answerAlert(std::string_view buttonLabel) {
     if (button == it->buttons.end())
         throw std::logic_error("answerAlert(\"" + std::string(buttonLabel) + "\"): the alert \"" + it->title +
                                "\" has the buttons [" + joined(it->buttons, ", ") + "]");
-    const int index = static_cast<int>(button - it->buttons.begin());
-    it->open = false;
-    it->chosen = index;
-    auto chosen = alertChoices_[alerts_.rend() - it - 1];
+    chooseOnAlert(it, static_cast<int>(button - it->buttons.begin()));
+}
+
+bool FakePlatform::cancelNewestAlert() {
+    auto it = std::find_if(alerts_.rbegin(), alerts_.rend(), [](const auto& a) { return a.open; });
+    if (it == alerts_.rend()) return false;
+    engine::AlertSpec spec;
+    spec.cancelButton = it->cancelButton;
+    chooseOnAlert(it, static_cast<int>(engine::alertCancelIndex(spec, it->buttons.size())));
+    return true;
+}
+
+void FakePlatform::chooseOnAlert(std::vector<RecordedAlert>::reverse_iterator alert, int index) {
+    alert->open = false;
+    alert->chosen = index;
+    auto chosen = alertChoices_[alerts_.rend() - alert - 1];
     if (chosen) engine().dispatch([&] { chosen(index); });
 }
 

@@ -79,6 +79,9 @@ public:
     std::optional<RecordedAlert> lastAlert() const;
     // Chooses the button with that label on the newest open alert.
     void answerAlert(std::string_view buttonLabel);
+    // The back key (Escape on the desktop) with an alert open: the newest open alert's cancel
+    // button, chosen by the rule every platform shares. False, and nothing done, when none is open.
+    bool cancelNewestAlert();
 
     bool activityIndicatorShown() const { return activityIndicator_; }
     bool statusBarTranslucent() const { return statusBarTranslucent_; }
@@ -153,6 +156,7 @@ private:
     void schedule(double delayMs, std::function<void()> fn);
     std::optional<ScriptedReply> takeReply(const std::string& url);
     double nextBoundary() const;
+    void chooseOnAlert(std::vector<RecordedAlert>::reverse_iterator alert, int index);
     void runFrame(double at);
 
     TempFolders folders_;

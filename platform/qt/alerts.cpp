@@ -9,14 +9,6 @@
 
 namespace qtplatform {
 
-namespace {
-
-size_t indexOr(const std::optional<size_t>& index, size_t fallback, size_t count) {
-    return index && *index < count ? *index : fallback;
-}
-
-}  // namespace
-
 void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen) {
     if (alert.buttons.empty()) alert.buttons.push_back("OK");
     for (const Open& same : open()) {
@@ -50,8 +42,8 @@ void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen
     for (const std::string& label : alert.buttons)
         buttons.push_back(box->addButton(QString::fromStdString(label), QMessageBox::ActionRole));
     const size_t count = buttons.size();
-    box->setEscapeButton(buttons[indexOr(alert.cancelButton, count - 1, count)]);
-    auto* byDefault = static_cast<QPushButton*>(buttons[indexOr(alert.defaultButton, 0, count)]);
+    box->setEscapeButton(buttons[engine::alertCancelIndex(alert, count)]);
+    auto* byDefault = static_cast<QPushButton*>(buttons[engine::alertDefaultIndex(alert, count)]);
     box->setDefaultButton(byDefault);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [this, buttons, chosen](QAbstractButton* button) {
         const auto it = std::find(buttons.begin(), buttons.end(), button);

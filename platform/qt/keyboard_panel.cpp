@@ -86,7 +86,7 @@ void drawLabel(QPainter& p, const QString& text, double size, bool bold, QPointF
     if (text.isEmpty()) return;
     const LaidOutText& laid = cachedLayout(text.toStdString(), {bold ? engine::Font::systemBold() : engine::Font::system(), size});
     p.setPen(kInk);
-    laid.layout->draw(&p, centre - QPointF(laid.size.width() / 2, laid.size.height() / 2));
+    drawLaidOut(p, laid, centre - QPointF(laid.size.width() / 2, laid.size.height() / 2));
 }
 
 // Shift, delete and return as the outlines phones draw, in a box of `size` points around `c`.

@@ -12,9 +12,9 @@ void paintStatusBar(QPainter& p, double width, double height, const QString& clo
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(0, 0, width, height), QColor(0, 0, 0, 64));
     const QColor ink(255, 255, 255, 230);
-    const LaidOutText time = layOutText(clock.toStdString(), {engine::Font::systemBold(), height * 0.6});
+    const LaidOutText& time = cachedLayout(clock.toStdString(), {engine::Font::systemBold(), height * 0.6});
     p.setPen(ink);
-    time.layout->draw(&p, QPointF(8, (height - time.size.height()) / 2));
+    drawLaidOut(p, time, QPointF(8, (height - time.size.height()) / 2));
 
     // Battery and signal, drawn small at the right.
     const double h = height * 0.45;

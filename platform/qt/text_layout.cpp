@@ -9,6 +9,7 @@
 #include <QTextLine>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <map>
@@ -33,6 +34,9 @@ QPaintDevice* pointDevice() {
 
 constexpr std::size_t kKeptLayouts = 512;
 
+// The largest glyph, in device pixels, of which Qt's FreeType font engine makes a picture.
+constexpr int kFontEngineGlyphPictures = 64;
+
 struct LayoutKey {
     std::string text;
     engine::TextStyle style;
@@ -46,32 +50,48 @@ struct LayoutKey {
     }
 };
 
-// Most recently used first.
-class LayoutCache {
+// Values by key, most recently used first, within a budget of what they cost (a count, bytes);
+// the one most recently added stays whatever it costs.
+template <class Key, class Value>
+class RecentlyUsed {
 public:
-    const LaidOutText& get(const std::string& text, const engine::TextStyle& style) {
-        LayoutKey key{text, style};
-        if (const auto found = index_.find(key); found != index_.end()) {
-            used_.splice(used_.begin(), used_, found->second);
-            return found->second->second;
-        }
-        used_.emplace_front(key, layOutText(text, style));
-        index_.emplace(std::move(key), used_.begin());
-        if (used_.size() > kKeptLayouts) {
-            index_.erase(used_.back().first);
+    explicit RecentlyUsed(std::size_t budget) : budget_(budget) {}
+
+    const Value* find(const Key& key) {
+        const auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        used_.splice(used_.begin(), used_, found->second);
+        return &found->second->value;
+    }
+
+    const Value& add(Key key, Value value, std::size_t cost) {
+        used_.push_front({key, std::move(value), cost});
+        index_[std::move(key)] = used_.begin();
+        spent_ += cost;
+        while (spent_ > budget_ && used_.size() > 1) {
+            spent_ -= used_.back().cost;
+            index_.erase(used_.back().key);
             used_.pop_back();
         }
-        return used_.front().second;
+        return used_.front().value;
     }
+
     void clear() {
         index_.clear();
         used_.clear();
+        spent_ = 0;
     }
 
 private:
-    using Entry = std::pair<LayoutKey, LaidOutText>;
+    struct Entry {
+        Key key;
+        Value value;
+        std::size_t cost;
+    };
+    std::size_t budget_;
+    std::size_t spent_ = 0;
     std::list<Entry> used_;
-    std::map<LayoutKey, std::list<Entry>::iterator> index_;
+    std::map<Key, typename std::list<Entry>::iterator> index_;
 };
 
 double alignFactor(engine::Align align) {
@@ -108,8 +128,9 @@ QFont contentFont(const engine::Font& font, double size) {
     return qfont;
 }
 
-void keepLargeGlyphs() {
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")) qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+void keepGlyphPicturesWithinFontEngine() {
+    if (qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE") > kFontEngineGlyphPictures)
+        qputenv("QT_MAX_CACHED_GLYPH_SIZE", QByteArray::number(kFontEngineGlyphPictures));
 }
 
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style) {
@@ -142,30 +163,87 @@ LaidOutText layOutText(const std::string& text, const engine::TextStyle& style) 
         QTextLine line = layout->lineAt(i);
         line.setPosition({(width - line.naturalTextWidth()) * factor, line.position().y()});
     }
-    return {std::move(layout), QSizeF(width, height)};
+    static std::atomic<std::uint64_t> serials{0};
+    return {std::move(layout), QSizeF(width, height), ++serials};
 }
 
 const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle& style) {
     // Texts are laid out and painted on the event thread only. The layouts go with the
     // application object, before Qt's fonts do.
-    static LayoutCache* cache = [] {
+    using Layouts = RecentlyUsed<LayoutKey, LaidOutText>;
+    static Layouts* cache = [] {
         qAddPostRoutine([] { cache->clear(); });
-        return new LayoutCache;
+        return new Layouts(kKeptLayouts);
     }();
-    return cache->get(text, style);
+    LayoutKey key{text, style};
+    if (const LaidOutText* found = cache->find(key)) return *found;
+    return cache->add(std::move(key), layOutText(text, style), 1);
 }
 
 namespace {
 
-// Qt's raster painter keeps pictures of glyphs up to this size in device pixels (its default,
-// which QT_MAX_CACHED_GLYPH_SIZE changes) and fills the outlines of larger ones.
-bool drawnAsOutlines(const QRawFont& font, const QTransform& toDevice) {
-    static const int largest = [] {
-        const int set = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
-        return set > 0 ? set : 64;
-    }();
+// Qt's painter draws glyphs of this size from its pictures, when the font engine makes them.
+// A little below the font engine's own limit, so that no size falls between the two.
+bool tooLargeForGlyphPictures(const QRawFont& font, const QTransform& toDevice) {
     const double pixels = font.pixelSize();
-    return pixels * pixels * std::abs(toDevice.determinant()) > static_cast<double>(largest) * largest;
+    const double largest = kFontEngineGlyphPictures - 2;
+    return pixels * pixels * std::abs(toDevice.determinant()) > largest * largest;
+}
+
+struct PictureKey {
+    std::uint64_t serial;
+    QRgb colour;
+    double scaleX, scaleY;
+    bool operator<(const PictureKey& other) const {
+        return std::tie(serial, colour, scaleX, scaleY) < std::tie(other.serial, other.colour, other.scaleX, other.scaleY);
+    }
+};
+
+// A text as drawn, in device pixels: `image` goes at `offset` from the text's origin.
+struct TextPicture {
+    QImage image;
+    QPoint offset;
+};
+
+constexpr std::size_t kPictureBytes = 32 << 20;
+
+RecentlyUsed<PictureKey, TextPicture>& textPictures() {
+    // Texts are painted on the event thread only; the pictures go with the application.
+    using Pictures = RecentlyUsed<PictureKey, TextPicture>;
+    static Pictures* pictures = [] {
+        qAddPostRoutine([] { pictures->clear(); });
+        return new Pictures(kPictureBytes);
+    }();
+    return *pictures;
+}
+
+const std::vector<QPainterPath>& outlinesOf(const LaidOutText& text) {
+    if (text.outlines.empty()) {
+        for (const QGlyphRun& run : *text.runs) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                path.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(positions[i]));
+            text.outlines.push_back(std::move(path));
+        }
+    }
+    return text.outlines;
+}
+
+TextPicture pictureOf(const LaidOutText& text, const QColor& colour, double scaleX, double scaleY) {
+    const QTransform scale = QTransform::fromScale(scaleX, scaleY);
+    QRectF ink;
+    for (const QPainterPath& path : outlinesOf(text)) ink |= scale.map(path).boundingRect();
+    const QRect area = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+    TextPicture picture{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+    picture.image.fill(Qt::transparent);
+    QPainter p(&picture.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(scale * QTransform::fromTranslate(-area.left(), -area.top()));
+    for (const QPainterPath& path : text.outlines) p.fillPath(path, colour);
+    return picture;
 }
 
 }  // namespace
@@ -173,29 +251,35 @@ bool drawnAsOutlines(const QRawFont& font, const QTransform& toDevice) {
 void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at) {
     if (!text.runs) text.runs = text.layout->glyphRuns();
     const QList<QGlyphRun>& runs = *text.runs;
-    const bool outlined = !runs.isEmpty() && std::all_of(runs.begin(), runs.end(), [&](const QGlyphRun& run) {
-        return drawnAsOutlines(run.rawFont(), painter.deviceTransform());
+    const QTransform toDevice = painter.deviceTransform();
+    const bool large = std::any_of(runs.begin(), runs.end(), [&](const QGlyphRun& run) {
+        return tooLargeForGlyphPictures(run.rawFont(), toDevice);
     });
-    if (!outlined) {
+    if (!large) {
         text.layout->draw(&painter, at);
         return;
     }
-    // Where Qt places the glyphs: in 1/64 pixels from the drawing point.
-    const QPointF from(std::trunc(at.x() * 64) / 64, std::trunc(at.y() * 64) / 64);
-    if (text.outlinesAt != from) {
-        text.outlines.clear();
-        for (const QGlyphRun& run : runs) {
-            QPainterPath path;
-            path.setFillRule(Qt::WindingFill);
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size(); ++i)
-                path.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(positions[i] + from));
-            text.outlines.push_back(std::move(path));
-        }
-        text.outlinesAt = from;
+    const QBrush& brush = painter.pen().brush();
+    if (toDevice.type() > QTransform::TxScale || brush.style() != Qt::SolidPattern) {
+        // Turned or patterned: filled where it stands.
+        for (const QPainterPath& path : outlinesOf(text)) painter.fillPath(path.translated(at), brush);
+        return;
     }
-    for (const QPainterPath& path : text.outlines) painter.fillPath(path, painter.pen().brush());
+    const PictureKey key{text.serial, brush.color().rgba(), toDevice.m11(), toDevice.m22()};
+    auto& pictures = textPictures();
+    const TextPicture* picture = pictures.find(key);
+    if (!picture) {
+        TextPicture made = pictureOf(text, brush.color(), key.scaleX, key.scaleY);
+        const auto bytes = static_cast<std::size_t>(made.image.sizeInBytes());
+        picture = &pictures.add(key, std::move(made), bytes);
+    }
+    const QPointF origin = toDevice.map(at);
+    const QPoint target = QPoint(qRound(origin.x()), qRound(origin.y())) + picture->offset;
+    painter.save();
+    // One picture pixel on one device pixel: the world transform that makes the device's own.
+    painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
+    painter.drawImage(target, picture->image);
+    painter.restore();
 }
 
 QRectF inkBounds(const LaidOutText& text) {

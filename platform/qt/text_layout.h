@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,12 +23,13 @@ namespace qtplatform {
 // The family of the system font: the first installed of the Thai families we know, else Qt's.
 QString systemFontFamily();
 
-// Before the application object: Qt's raster painter keeps pictures of glyphs only up to 64
-// device pixels and fills the outlines of larger ones at every paint. On a phone-sized screen
-// every title and large amount is larger (20 points are 67 pixels at 1080 across), and
-// filling them cost tens of milliseconds a frame whenever a screen came or faded in. Glyphs up
-// to 256 pixels are kept as pictures instead; a value set in QT_MAX_CACHED_GLYPH_SIZE stays.
-void keepLargeGlyphs();
+// Before the application object. Qt's FreeType font engine makes pictures of glyphs up to 64
+// device pixels only, whatever QT_MAX_CACHED_GLYPH_SIZE says; the raster painter reads that
+// variable, asks the font engine for larger pictures than it makes, and draws nothing for
+// them. A larger value in the environment is brought down to 64, so that Qt fills the outlines
+// of larger glyphs (in native fields and alerts); the canvas's own large texts are drawn from
+// pictures of their own (see drawLaidOut).
+void keepGlyphPicturesWithinFontEngine();
 
 // One pixel of the returned font is one content point.
 QFont contentFont(const engine::Font& font, double size);
@@ -35,11 +37,12 @@ QFont contentFont(const engine::Font& font, double size);
 struct LaidOutText {
     std::unique_ptr<QTextLayout> layout;  // lines placed in the box, from (0, 0)
     QSizeF size;
-    // The glyphs' outlines placed from `outlinesAt`, made the first time the text is drawn too
-    // large for Qt's cache of glyph pictures (see drawLaidOut).
+    // Names this layout among all made by the process (never reused): the key of its pictures.
+    std::uint64_t serial = 0;
+    // The glyphs' outlines placed from (0, 0), made the first time the text is drawn too large
+    // for Qt's glyph pictures (see drawLaidOut).
     mutable std::optional<QList<QGlyphRun>> runs;
     mutable std::vector<QPainterPath> outlines;
-    mutable std::optional<QPointF> outlinesAt;
 };
 
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
@@ -48,9 +51,12 @@ LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
 // after frame. The few hundred most recently used are kept; the reference is good until the
 // next call.
 const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle& style);
-// Draws the text with its box's top left corner at `at`, in the painter's pen colour. Glyphs
-// too large for Qt's cache of glyph pictures are filled as outlines, which Qt would otherwise
-// fetch from the font and build again at every paint: they are built once and kept.
+// Draws the text with its box's top left corner at `at`, in the painter's pen colour. Glyphs up
+// to 64 device pixels Qt draws from its own glyph pictures. A larger text (a title, a key of
+// the keypad, an amount; every text from 4.5 device pixels a point) would have its outlines
+// filled at every paint, which costs milliseconds a text: it is filled once, in its colour and
+// at its scale, into a picture of its own that later paints copy, at the nearest whole device
+// pixel. The pictures of the most recently drawn texts are kept, up to 32 MB.
 void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at);
 // Where the glyphs' ink lies, in the layout's coordinates: vowels and tone marks may stand out
 // of the lines' box.

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QTextLine>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using qtplatform::layOutText;
@@ -77,13 +80,15 @@ TEST(TextLayout, LineBreaksInATextMakeLines) {
 
 namespace {
 
+constexpr double kSquash = 0.9997;  // a vertical scale a hair off the horizontal one
+
 // The text drawn at `at` on a white picture, by Qt itself or through drawLaidOut.
 QImage drawn(const qtplatform::LaidOutText& text, QPointF at, double scale, bool ourselves) {
     QImage image(700, 360, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    p.setTransform(QTransform::fromScale(scale, scale * 0.9997));
+    p.setTransform(QTransform::fromScale(scale, scale * kSquash));
     p.setPen(QColor(20, 40, 200));
     if (ourselves)
         qtplatform::drawLaidOut(p, text, at);
@@ -92,25 +97,41 @@ QImage drawn(const qtplatform::LaidOutText& text, QPointF at, double scale, bool
     return image;
 }
 
+// The largest difference of a colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
 }  // namespace
 
-TEST(TextLayout, LargeTextsKeptAsOutlinesHaveQtsOwnPixels) {
+TEST(TextLayout, LargeTextsDrawnFromPicturesHaveQtsOwnPixelsAtTheNearestDevicePixel) {
     struct Case {
         std::string text;
         engine::TextStyle style;
         double scale;
     };
-    // Large enough for outlines (a title on a phone of 3.375 pixels a point), and small enough for
-    // Qt's glyph pictures; Thai with stacked marks, Latin from another font, both mixed, wrapped.
+    // Too large for Qt's glyph pictures (a title on a phone of 3.375 pixels a point), and small
+    // enough for them; Thai with stacked marks, Latin from another font, both mixed, wrapped.
     for (const Case& c : {Case{"เปลี่ยนรหัสผ่าน", {engine::Font::systemBold(), 22}, 3.375},
                           Case{"Orvani", {engine::Font::system(), 60}, 1.5},
                           Case{"ยอดขาย 1,250.75 บาท", {engine::Font::system(), 30, 0, engine::Align::Right}, 2.5},
                           Case{kSentence, {engine::Font::system(), 20, 150, engine::Align::Center}, 3.375},
                           Case{"ร้านค้าของฉัน", {engine::Font::system(), 12}, 3.375}}) {
         const qtplatform::LaidOutText text = layOutText(c.text, c.style);
-        // Twice at each place: the outlines are made by the first drawing and kept for the next.
-        for (const QPointF at : {QPointF(3.31, 7.7), QPointF(3.31, 7.7), QPointF(-1.013, 0.59), QPointF(0, 0)})
-            EXPECT_EQ(drawn(text, at, c.scale, true), drawn(text, at, c.scale, false))
+        // Twice at each place: the picture is made by the first drawing and copied by the next.
+        // The places are whole device pixels but for the hair of the vertical scale, which the
+        // picture rounds away (a few levels of a channel at an edge); a text a pixel off or
+        // missing differs by hundreds.
+        for (const QPointF at : {QPointF(8, 16), QPointF(8, 16), QPointF(-8, 8), QPointF(0, 0)}) {
+            EXPECT_LE(largestDifference(drawn(text, at, c.scale, true), drawn(text, at, c.scale, false)), 12)
                 << c.text << " at " << at.x() << "," << at.y();
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "standin_harness.h"
 
+#include "jpeg_kit.h"
+#include "picture_check.h"
 #include "seed.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,13 @@ TEST_F(PicturesTest, OnlyAWholeJpegOrPngIsStored) {
     std::string damaged = tiny_png();
     damaged[damaged.find("IDAT") + 6] ^= 0x55;
     const std::string jpeg = tiny_jpeg();
+    const std::string png = tiny_png();
+    const std::string without_end = png.substr(0, png.size() - 12);
+    std::string end_damaged = png;
+    end_damaged.back() ^= 0x01;
+    // An IEND that holds data, with the right checksum for it: libpng only warns about it.
+    const std::string end_with_data =
+        without_end + std::string("\0\0\0\x02IENDok", 10) + std::string("\x3d\xdb\xe8\x94", 4);
     struct Case {
         const char* what;
         std::string bytes;
@@ -115,8 +124,44 @@ TEST_F(PicturesTest, OnlyAWholeJpegOrPngIsStored) {
              {"PNG with damaged picture data", damaged, "1504"},
              {"JPEG markers around text", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, 'j') + "\xFF\xD9", "1504"},
              {"JPEG cut short", jpeg.substr(0, jpeg.size() / 2), "1504"},
+             {"PNG without its end chunk", without_end, "1504"},
+             {"PNG with a damaged end chunk", end_damaged, "1504"},
+             {"PNG whose end chunk holds data", end_with_data, "1504"},
+             {"PNG, then HTML", png + "<html><script>alert(1)</script></html>", "1504"},
+             {"PNG, then a few bytes", png + std::string(16, '\0'), "0000"},
+             {"JPEG, then 1 MB of HTML", jpeg + "<html>" + std::string(1024 * 1024, 'h') + "</html>", "1504"},
+             {"JPEG, then 17 bytes", jpeg + std::string(17, '\0'), "1504"},
+             {"JPEG, then a few bytes", jpeg + std::string(16, '\0'), "0000"},
+             {"JPEG without its end marker", jpeg.substr(0, jpeg.size() - 2), "1504"},
+             {"progressive JPEG", make_jpeg({640, 480, Progression::Usual}), "0000"},
+             {"JPEG of 190 scans", make_jpeg({64, 64, Progression::EveryCoefficient}), "1504"},
          }) {
         EXPECT_EQ(code(upload(c.bytes, headers())), c.code) << c.what;
+    }
+}
+
+TEST(PictureBounds, EachDecodeIsHeldToItsScansCpuTimeAndMemory) {
+    using namespace std::chrono_literals;
+    const std::string photo = make_jpeg({4000, 3000, Progression::Usual});
+    const std::string scans_12 = make_jpeg({64, 64, Progression::EveryCoefficient, 0, 12});
+    const std::string big_png = padded_png(64 * 1024);
+    struct Case {
+        const char* what;
+        const std::string& bytes;
+        PictureKind kind;
+        PictureBounds bounds;
+        bool decodes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a progressive 12-megapixel photo", photo, PictureKind::Jpeg, {}, true},
+             {"its coefficients beyond the memory", photo, PictureKind::Jpeg, {.memory = 16l * 1024 * 1024}, false},
+             {"its decoding beyond the time", photo, PictureKind::Jpeg, {.cpu = 1ms}, false},
+             {"12 scans with 12 allowed", scans_12, PictureKind::Jpeg, {.scans = 12}, true},
+             {"12 scans with 11 allowed", scans_12, PictureKind::Jpeg, {.scans = 11}, false},
+             {"a PNG within its time", big_png, PictureKind::Png, {}, true},
+             {"a PNG beyond its time", big_png, PictureKind::Png, {.cpu = 0ms}, false},
+         }) {
+        EXPECT_EQ(decodes_whole(c.bytes, c.kind, c.bounds), c.decodes) << c.what;
     }
 }
 

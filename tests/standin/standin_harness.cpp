@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <regex>
 #include <cstdio>
-#include <jpeglib.h>
+#include "jpeg_kit.h"
 #include <zlib.h>
 #include <stdexcept>
 #include <stdlib.h>
@@ -294,29 +294,6 @@ std::string padded_png(std::size_t bytes) {
     return png.substr(0, iend) + u32(static_cast<std::uint32_t>(length)) + chunk + u32(crc) + png.substr(iend);
 }
 
-std::string tiny_jpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = 16;
-    info.image_height = 16;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(16 * 3);
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 5);
-    JSAMPROW rows[1] = {row.data()};
-    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
-}
+std::string tiny_jpeg() { return make_jpeg({16, 16}); }
 
 }  // namespace standin::testing

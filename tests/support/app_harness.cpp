@@ -295,8 +295,10 @@ void AppHarness::submit(engine::TextField& field) { field.endEditingFromUser(tru
 // Keys and alerts
 
 void AppHarness::pressBack() {
-    engine().key({"back", true});
-    engine().key({"back", false});
+    if (!platform_.cancelNewestAlert()) {
+        engine().key({"back", true});
+        engine().key({"back", false});
+    }
     platform_.advanceFrame();
 }
 

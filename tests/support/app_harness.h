@@ -123,6 +123,8 @@ public:
     void clear(engine::TextField& field);
     void submit(engine::TextField& field);
 
+    // The phone's back key: with an alert open it chooses the alert's cancel button, as a
+    // phone does; otherwise the app's key handler gets it, down then up.
     void pressBack();
     void answerAlert(std::string_view buttonLabel);
 
