@@ -234,10 +234,15 @@ void askLargePages([[maybe_unused]] const T* buffer, [[maybe_unused]] std::size_
 
 // The parser's scratch grows to the body, but never shrinks: a shrink would make the next long
 // reply allocate (and touch) it afresh.
+// The parser counts a level only for a list or object with something in it, so it is given one
+// level more than the limit: a value innermost at the limit is read, and an empty list or object
+// one level below it is caught by nestedWithin.
+constexpr std::size_t kParserDepth = kMaxDepth + 1;
+
 bool fitParser(simdjson::dom::parser& parser, std::size_t bytes) {
-    if (parser.capacity() >= bytes && parser.max_depth() == static_cast<std::size_t>(kMaxDepth)) return true;
+    if (parser.capacity() >= bytes && parser.max_depth() == kParserDepth) return true;
     const std::size_t capacity = std::max(bytes, parser.capacity());
-    if (parser.allocate(capacity, kMaxDepth) != simdjson::SUCCESS) return false;
+    if (parser.allocate(capacity, kParserDepth) != simdjson::SUCCESS) return false;
     // At least one index a byte.
     if (capacity >= kLargePagesFrom) askLargePages(parser.implementation->structural_indexes.get(), capacity);
     return true;
@@ -250,6 +255,31 @@ bool fitDocument(simdjson::dom::document& document, std::size_t bytes) {
     if (document.allocate(bytes) != simdjson::SUCCESS) return false;
     askLargePages(document.tape.get(), bytes + 3);
     askLargePages(document.string_buf.get(), 5 * bytes / 3);
+    return true;
+}
+
+// Whether no list or object of the decoded document, empty ones included, lies deeper than
+// kMaxDepth: one walk along the parser's tape, where each list and object has a start and an end
+// word, and a number takes a second word for its value.
+bool nestedWithin(const simdjson::dom::document& document) {
+    constexpr std::uint64_t kPayload = (std::uint64_t{1} << 56) - 1;
+    const std::uint64_t* tape = document.tape.get();
+    const std::uint64_t end = tape[0] & kPayload;
+    int depth = 0;
+    for (std::uint64_t i = 1; i < end; ++i) {
+        switch (static_cast<char>(tape[i] >> 56)) {
+            case '[':
+            case '{':
+                if (++depth > kMaxDepth) return false;
+                break;
+            case ']':
+            case '}': --depth; break;
+            case 'l':
+            case 'u':
+            case 'd': ++i; break;
+            default: break;
+        }
+    }
     return true;
 }
 
@@ -266,7 +296,7 @@ std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fal
     Element root;
     const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), false).get(root);
     if (error == simdjson::NUMBER_ERROR && fallback == Fallback::Nlohmann) return decodeWithNlohmann(text);
-    if (error != simdjson::SUCCESS) return std::nullopt;
+    if (error != simdjson::SUCCESS || !nestedWithin(document->dom)) return std::nullopt;
     Access::findLists(*document, root);
     return Access::make(std::move(document), root);
 }

@@ -48,11 +48,12 @@ bool sameKinds(const Json& a, const Json& b) {
     return true;
 }
 
-std::string nested(int depth, char open, char close) {
+// `depth` levels of lists or objects, the innermost empty or holding `innermost`.
+std::string nested(int depth, char open, char close, const std::string& innermost = "") {
     std::string inner = open == '{' ? "{\"a\":" : "[";
     std::string body;
     for (int i = 1; i < depth; ++i) body += inner;
-    body += open == '{' ? "{}" : "[]";
+    body += innermost.empty() ? std::string(1, open) + close : inner + innermost + close;
     for (int i = 1; i < depth; ++i) body += close;
     return body;
 }
@@ -137,6 +138,13 @@ TEST(JsonDecode, EveryKindOfBodyReadsAsTheTableSays) {
         {"65 levels of lists", nested(65, '[', ']'), none},
         {"64 levels of objects", nested(64, '{', '}'), Json::parse(nested(64, '{', '}'))},
         {"65 levels of objects", nested(65, '{', '}'), none},
+        {"64 levels of lists, a number innermost", nested(64, '[', ']', "1"), Json::parse(nested(64, '[', ']', "1"))},
+        {"65 levels of lists, a number innermost", nested(65, '[', ']', "1"), none},
+        {"64 levels of objects, a text innermost", nested(64, '{', '}', "\"x\""),
+         Json::parse(nested(64, '{', '}', "\"x\""))},
+        {"65 levels of objects, a text innermost", nested(65, '{', '}', "\"x\""), none},
+        {"64 levels, an empty object innermost", nested(63, '[', ']', "{}"), Json::parse(nested(63, '[', ']', "{}"))},
+        {"65 levels, an empty object innermost", nested(64, '[', ']', "{}"), none},
         {"50,000 levels", nested(50'000, '[', ']'), none},
         // Byte order mark and white space.
         {"a byte order mark", "\xEF\xBB\xBF{\"a\":1}", Json{{"a", 1u}}},
