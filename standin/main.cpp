@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     standin::ServerSettings settings;
     settings.data_dir = options->data_dir;
     settings.certs_dir = options->certs_dir;
+    settings.web_dir = options->web_dir;
+    settings.address = options->address;
     settings.service_key = service_key();
     // A log file is rotated by size (log.h), so that a flood of requests cannot fill the disk.
     if (log_to_file) {
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
     if (!port) return fail(error);
     if (!server->start()) return fail("the server could not start");
 
-    std::printf("orvani-standin listening on https://127.0.0.1:%d\n", *port);
+    std::printf("orvani-standin listening on https://%s:%d\n", options->address.c_str(), *port);
     std::fflush(stdout);
 
     int received = 0;

@@ -40,6 +40,8 @@ constexpr std::string_view kTiles = "/tiles/";
 
 bool starts_with(std::string_view text, std::string_view lead) { return text.compare(0, lead.size(), lead) == 0; }
 
+constexpr std::string_view kApis = "/apis/";
+
 }  // namespace
 
 const std::string& operation_prefix() {
@@ -76,12 +78,16 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
         std::filesystem::create_directories(certs_dir, fs_error);
         ::chmod(certs_dir.c_str(), 0700);
     }
-    auto certificates = ensure_certificates(certs_dir, error);
+    auto certificates = ensure_certificates(certs_dir, error, settings.address);
     if (!certificates) return nullptr;
+    std::optional<WebFiles> web;
+    if (!settings.web_dir.empty() && !(web = WebFiles::open(settings.web_dir, error))) return nullptr;
 
     std::unique_ptr<Server> server(new Server(std::move(settings), std::move(store), *certificates));
+    server->web_ = std::move(web);
     HttpServerSettings http_settings{server->certificates_.server_certificate, server->certificates_.server_key,
                                      server->settings_.limits, server->settings_.io_threads, server->settings_.threads};
+    http_settings.address = server->settings_.address;
     server->http_ = HttpServer::open(*server, http_settings, error);
     if (!server->http_) return nullptr;
     return server;
@@ -103,7 +109,9 @@ Server::~Server() { stop(); }
 
 std::optional<int> Server::bind(int port, std::string& error) {
     auto bound = http_->bind(port, error);
-    if (bound) pictures_.set_base_url("https://localhost:" + std::to_string(*bound) + "/pictures/");
+    // Picture addresses name the host the clients reach: localhost on loopback, else the address.
+    const std::string host = settings_.address == "127.0.0.1" ? "localhost" : settings_.address;
+    if (bound) pictures_.set_base_url("https://" + host + ":" + std::to_string(*bound) + "/pictures/");
     return bound;
 }
 
@@ -120,6 +128,7 @@ HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
     const std::string_view path = path_of(head.target());
     if (head.method() == http::verb::get) {
         if (starts_with(path, kPictures) || starts_with(path, kTiles)) return {};
+        if (web_ && !starts_with(path, kApis)) return {};
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     }
     if (head.method() != http::verb::post) return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
@@ -150,6 +159,7 @@ HttpReply Server::on_request(const HttpRequest& request, const std::string& clie
     try {
         if (request.method() == http::verb::post) reply = post(request, client);
         else if (starts_with(path, kTiles)) reply = get_tile(path.substr(kTiles.size()));
+        else if (web_ && !starts_with(path, kPictures)) reply = web_->get(path, request[http::field::if_none_match]);
         else reply = get_picture(path.substr(kPictures.size()));
     } catch (const std::exception& e) {
         log_.line("internal error in " + printable(path) + ": " + e.what());

@@ -33,7 +33,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, error);
 }
 
-RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed, HttpLimits limits) {
+RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed, HttpLimits limits,
+                               const std::filesystem::path& web_dir) {
     // The stand-in closes connections whose bodies it refuses to read; a client still writing
     // one gets EPIPE, which must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -47,6 +48,7 @@ RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed,
     };
     settings.threads = 16;
     settings.limits = limits;
+    settings.web_dir = web_dir;
     std::string error;
     server_ = Server::open(settings, error);
     if (!server_) throw std::runtime_error("cannot open the stand-in: " + error);

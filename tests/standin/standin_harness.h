@@ -51,7 +51,9 @@ struct Session {
 class RunningStandin {
 public:
     enum class Seed { Demo, None };
-    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo, HttpLimits limits = {});
+    // `web_dir`: the folder of a web app to serve as well (empty for none).
+    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo, HttpLimits limits = {},
+                            const std::filesystem::path& web_dir = {});
     ~RunningStandin();
 
     int port() const { return port_; }
