@@ -791,7 +791,11 @@ OW.tourTryPick = function () {
   OW.tourPick = null;
   OW.photoGotFile = false;
   Promise.resolve().then(function () { return OW.harness('pick')(file); }).then(function () {
-    if (!OW.photoGotFile) OW.photoAnswered(false);
+    if (OW.photoGotFile) return;
+    if (file === 'cancel') { OW.photoAnswered(false); return; }
+    // A harness that answers the file chooser instead of setting the input's files: the chooser
+    // opens (where the browser lets a page open it without the agent's own tap).
+    document.getElementById('photo').click();
   }, function (e) {
     console.warn('tour: pick ' + file + ': ' + (e && e.message || e));
     OW.photoAnswered(false);
