@@ -97,6 +97,14 @@ EMSCRIPTEN_KEEPALIVE void web_frame(double now) {
     web->engine.dispatch([] { web->fields.sync(web->engine.stage(), web->engine.content(), web->box()); });
 }
 
+// The canvas has a new size in device pixels.
+EMSCRIPTEN_KEEPALIVE void web_resize(double pixelWidth, double pixelHeight) {
+    if (!web) return;
+    web->pixelWidth = pixelWidth;
+    web->pixelHeight = pixelHeight;
+    web->dirty = true;
+}
+
 // The canvas needs painting again (a picture was decoded, the page was resized).
 EMSCRIPTEN_KEEPALIVE void web_invalidate() { webplatform::markDirty(); }
 

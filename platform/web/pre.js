@@ -386,6 +386,18 @@ OW.setUpInput = function () {
       full = Math.max(full, h);
     });
   }
+  // A turned phone or a resized window: the canvas takes the new size, the content (laid out
+  // once, for the screen at launch) is letterboxed into it. The keyboard changes only the visual
+  // viewport, not this.
+  window.addEventListener('resize', function () {
+    var w = document.documentElement.clientWidth || window.innerWidth;
+    // The height alone changes with the phone's keyboard in some browsers: only a new width counts.
+    if (w === OW.cssWidth) return;
+    OW.setUpCanvas();
+    OW.layouts.clear();
+    OW.composed.clear();
+    _web_resize(OW.pixelWidth, OW.pixelHeight);
+  });
   document.addEventListener('visibilitychange', function () { if (document.hidden) OW.persistNow(); });
   window.addEventListener('pagehide', OW.persistNow);
 };
