@@ -180,6 +180,7 @@ HttpReply Server::post(const HttpRequest& request, const std::string& client) {
                 upload.parts = std::move(*parts);
             }
         }
+        upload.client = client;
         return envelope(uploadpict(context_, upload));
     }
     auto found = operations_.find(std::string(name));
@@ -195,11 +196,11 @@ Reply Server::run_operation(const OperationEntry& entry, const std::string& body
     Fields in(*object);
     Call call{in, 0, client};
     if (entry.sign_in == SignIn::Needed)
-        if (auto refusal = refuse_unless_signed_in(in, call.agent_id)) return *refusal;
+        if (auto refusal = refuse_unless_signed_in(in, client, call.agent_id)) return *refusal;
     return entry.run(context_, call);
 }
 
-std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, std::int64_t& agent_id) {
+std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, const std::string& client, std::int64_t& agent_id) {
     auto memid = in.integer("memid");
     auto token = in.nonempty_text("token");
     if (auto problem = in.problem()) return problem;
@@ -208,6 +209,7 @@ std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, std::int64_t& a
     store_->transaction([&](Db& db) {
         db.first("SELECT agent_id FROM tokens WHERE token_hash = ?1", {sha256_hex(*token)},
                  [&](const Row& row) { owner = row.integer(0); });
+        if (owner != 0 && owner == *memid) note_signed_in_from(db, owner, client, context_.now());
     });
     if (owner == 0 || owner != *memid) return refuse(Refusal::WrongToken);
     agent_id = owner;

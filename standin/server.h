@@ -85,7 +85,7 @@ private:
 
     HttpReply post(const HttpRequest& request, const std::string& client);
     Reply run_operation(const OperationEntry& entry, const std::string& body, const std::string& client);
-    std::optional<Reply> refuse_unless_signed_in(Fields& in, std::int64_t& agent_id);
+    std::optional<Reply> refuse_unless_signed_in(Fields& in, const std::string& client, std::int64_t& agent_id);
     HttpReply get_picture(std::string_view name);
     HttpReply get_tile(std::string_view path);
     HttpReply logged(const RequestHead& head, HttpReply reply);

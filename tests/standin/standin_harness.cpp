@@ -231,20 +231,41 @@ std::string request_head(const std::string& request_line, const std::vector<std:
     return head + "\r\n";
 }
 
-nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
-                         const nlohmann::json& body) {
+namespace {
+
+// POSTs `body` with the test key and the given extra head lines from `source`; the decoded reply.
+nlohmann::json post_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const std::string& body, std::vector<std::string> lines) {
     RawConnection connection(standin, RawConnection::Kind::Tls, source);
-    const std::string text = body.dump();
-    if (!connection.send(request_head("POST " + operation_prefix() + operation + " HTTP/1.1",
-                                      {std::string("Authorization: ") + kTestKey,
-                                       "Content-Length: " + std::to_string(text.size())}) +
-                         text))
-        return nullptr;
+    lines.push_back(std::string("Authorization: ") + kTestKey);
+    lines.push_back("Content-Length: " + std::to_string(body.size()));
+    if (!connection.send(request_head("POST " + operation_prefix() + operation + " HTTP/1.1", lines) + body)) return nullptr;
     const std::string reply = connection.read_reply(std::chrono::seconds(10));
     const std::size_t body_start = reply.find("\r\n\r\n");
     if (body_start == std::string::npos) return nullptr;
     auto decoded = nlohmann::json::parse(reply.substr(body_start + 4), nullptr, false);
     return decoded.is_discarded() ? nlohmann::json() : decoded;
+}
+
+}  // namespace
+
+nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const nlohmann::json& body) {
+    return post_from(standin, source, operation, body.dump(), {});
+}
+
+std::pair<std::string, std::string> upload_from(const RunningStandin& standin, const char* source, const std::string& shop,
+                                                const std::string& bytes, const std::string& module) {
+    const std::string form = "--formboundary\r\nContent-Disposition: form-data; name=\"fileUpload\"; "
+                             "filename=\"myfile.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                             bytes + "\r\n--formboundary--\r\n";
+    const nlohmann::json reply = post_from(standin, source, "uploadpict", form,
+                                           {"Module: " + module, "Shopid: " + shop,
+                                            "Content-Type: multipart/form-data; boundary=formboundary"});
+    const std::string code = reply.is_object() ? reply.value("returnCode", "") : "no reply";
+    const auto& info = reply.is_object() ? reply["returnInfo"] : nlohmann::json();
+    const std::string name = code == "0000" && info.is_array() && !info.empty() ? info.back().value("imagename", "") : "";
+    return {code, name};
 }
 
 nlohmann::json with_session(nlohmann::json body, const Session& session) {

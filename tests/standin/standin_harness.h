@@ -121,6 +121,11 @@ std::string request_head(const std::string& request_line, const std::vector<std:
 nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
                          const nlohmann::json& body);
 
+// Uploads `bytes` as the picture of kind `module` for shop `shop` from the local address
+// `source`; the reply's returnCode and, on success, the picture's name.
+std::pair<std::string, std::string> upload_from(const RunningStandin& standin, const char* source, const std::string& shop,
+                                                const std::string& bytes, const std::string& module = "02");
+
 // `session` merged into `body` (memid, token).
 nlohmann::json with_session(nlohmann::json body, const Session& session);
 
