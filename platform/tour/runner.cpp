@@ -210,8 +210,9 @@ void Runner::goOn() {
 
 std::optional<std::string> Runner::canTouch() const {
     if (engine_.scenes().busy()) return "a scene change is running";
-    // A finger lands where the agent sees the target: not while the screen still slides.
-    if (!engine_.tweens().empty()) return "the screen is still moving";
+    // A finger lands where the agent sees the target: not while the screen still slides. A
+    // toast fading above it moves nothing under the finger.
+    if (engine_.tweens().movesOutside(engine_.overlay())) return "the screen is still moving";
     if (!host_.openAlerts().empty()) return "an alert is open";
     return host_.touchBlocked();
 }
@@ -437,6 +438,7 @@ void Runner::run(const TourLine& line) {
         when(
             [this, name = w[2]]() -> std::optional<std::string> {
                 if (engine_.scenes().busy()) return "a scene change is running";
+                if (engine_.tweens().movesOutside(engine_.overlay())) return "the screen is still moving";
                 const std::string& current = engine_.scenes().currentName();
                 if (current != name) return "the scene is \"" + current + "\"";
                 return std::nullopt;
