@@ -55,6 +55,8 @@ public:
 
 struct HttpLimits {
     using Duration = std::chrono::steady_clock::duration;
+    // From the accepted connection to its first byte: a connection that sends nothing is closed.
+    Duration first_byte = std::chrono::seconds(3);
     // From the accepted connection to the end of the TLS handshake.
     Duration handshake = std::chrono::seconds(10);
     // For the whole request head: from the connection's start (first request) or from the
@@ -72,8 +74,11 @@ struct HttpLimits {
     // Writing one reply.
     Duration write = std::chrono::seconds(120);
     std::uint32_t head_bytes = 16 * 1024;
-    std::size_t connections_per_client = 2000;
+    // One phone opens a handful; the cap is far above that and keeps one address from many.
+    std::size_t connections_per_client = 256;
     std::size_t connections = 10000;
+    // Connections past their first byte, with TLS and its buffers (some 80 KB each), at once.
+    std::size_t tls_connections = 2500;
     // Bytes of request bodies held in memory at once, over all connections; by the connections
     // of one client address; and the part of it that heavy requests (uploads) leave to the
     // others. Bodies are counted as their bytes arrive, never by the size a head announces.

@@ -82,7 +82,7 @@ TEST(Connections, NoCrowdOfWaitingConnectionsKeepsANormalRequestFromAnAnswer) {
 TEST(Connections, EachKindOfWaitingConnectionIsDroppedAtItsDeadline) {
     TempDir dir;
     HttpLimits limits;
-    limits.handshake = limits.head = limits.idle = 300ms;
+    limits.first_byte = limits.handshake = limits.head = limits.idle = 300ms;
     RunningStandin standin(dir.path(), RunningStandin::Seed::None, limits);
     for (const Crowd& crowd : crowds()) {
         auto connection = crowd.open(standin);
@@ -95,6 +95,15 @@ TEST(Connections, EachKindOfWaitingConnectionIsDroppedAtItsDeadline) {
         }
         EXPECT_TRUE(closed) << crowd.what;
     }
+}
+
+TEST(Connections, AConnectionThatSendsNothingIsClosedWithinAFewSeconds) {
+    TempDir dir;
+    RunningStandin standin(dir.path(), RunningStandin::Seed::None);
+    RawConnection silent(standin, RawConnection::Kind::Tcp);
+    ASSERT_TRUE(silent.ok());
+    EXPECT_FALSE(silent.closed_within(2s));
+    EXPECT_TRUE(silent.closed_within(2s));
 }
 
 TEST(Connections, ConnectionsBeyondTheCapOfAClientAreDroppedAtOnce) {
