@@ -34,6 +34,9 @@ public:
 
     void run(double nowMs);
     bool empty() const { return tweens_.empty(); }
+    // Whether a tween, begun or still in its delay, moves anything that is not inside `apart`
+    // (the overlay, whose toast fades on its own while the screen below stands still).
+    bool movesOutside(const Group& apart) const;
     // Runs each onComplete; the engine passes its unhandled-error sink.
     void setGuard(std::function<void(const std::function<void()>&)> guard) { guard_ = std::move(guard); }
 
