@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace qtplatform {
+namespace tour {
 
 std::string escapeHtml(const std::string& text) {
     std::string out;
@@ -57,4 +57,4 @@ std::string ContactSheet::write() const {
     return out ? std::string() : "cannot write " + path().string();
 }
 
-}  // namespace qtplatform
+}  // namespace tour
