@@ -51,6 +51,8 @@ public:
 
     // The screen at the device's pixel size, alerts included.
     QImage screenshot();
+    // What the screen is made of now, as screenshot() paints it.
+    ScreenParts parts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +63,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    ScreenParts parts();
     void layOutInputs();
     bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);

@@ -1,5 +1,7 @@
 #include "tour.h"
 
+#include "drawn_texts.h"
+
 #include "engine/query.h"
 
 #include <QAbstractButton>
@@ -393,19 +395,36 @@ void Tour::run(const TourLine& line) {
                 afterEvents();
             });
     } else if (command == "shot") {
-        when([] { return std::optional<std::string>(); },
+        // A shot shows the screen at rest: a fade or a slide caught halfway differs from run
+        // to run.
+        when(
+            [this]() -> std::optional<std::string> {
+                if (engine_.scenes().busy()) return "a scene change is running";
+                if (!engine_.tweens().empty()) return "the screen is still moving";
+                return std::nullopt;
+            },
              [this, name = w[1]] {
                  std::error_code error;
                  std::filesystem::create_directories(shots_, error);
                  const std::filesystem::path file = shots_ / (name + ".png");
-                 if (!window_.canvas().screenshot().save(QString::fromStdString(file.string()), "PNG")) {
+                 const QImage shot = window_.canvas().screenshot();
+                 if (!shot.save(QString::fromStdString(file.string()), "PNG")) {
                      fail("cannot write " + file.string());
                      return;
                  }
+                 // Every text the agent should see is drawn in it.
+                 const std::vector<std::string> undrawn =
+                     undrawnTexts("shot " + name, shot, window_.canvas().parts(), window_.canvas().fields());
                  const std::string problem = sheet_.add(
                      {file.filename().string(), current_->number, current_->text, engine_.scenes().currentName()});
                  if (!problem.empty()) {
                      fail(problem);
+                     return;
+                 }
+                 if (!undrawn.empty()) {
+                     std::string why;
+                     for (const std::string& u : undrawn) why += (why.empty() ? "" : "; ") + u;
+                     fail(why);
                      return;
                  }
                  goOn();
