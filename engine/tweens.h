@@ -34,6 +34,9 @@ public:
 
     void run(double nowMs);
     bool empty() const { return tweens_.empty(); }
+    // True while a tween has begun (its delay is over) and not ended: something on the screen
+    // changes from frame to frame. A toast that waits to fade out moves nothing yet.
+    bool moving() const;
     // Runs each onComplete; the engine passes its unhandled-error sink.
     void setGuard(std::function<void(const std::function<void()>&)> guard) { guard_ = std::move(guard); }
 

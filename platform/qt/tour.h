@@ -8,8 +8,10 @@
 //   tap key "LABEL"              tap a key of the phone keyboard drawn while a field is edited
 //                                (a character, or space, delete, shift, return)
 //   tapat X Y                    tap at a content point
-//   drag X1 Y1 X2 Y2 [MS]        a finger down at X1 Y1 moves to X2 Y2 over MS milliseconds
-//                                (300 if not given), once a frame, and lifts there
+//   drag X1 Y1 X2 Y2 [MS] [hold] a finger down at X1 Y1 moves to X2 Y2 over MS milliseconds
+//                                (300 if not given), once a frame, and lifts there; with
+//                                hold it rests there a quarter of a second first, so that
+//                                what it dragged stops without gliding
 //   type "PLACEHOLDER" "TEXT"    type into the shown field with that placeholder ...
 //   type #N "TEXT"               ... or into the N-th shown field in screen order (from 1);
 //                                the field's editing ends after it
@@ -75,7 +77,7 @@ private:
     void fail(const std::string& why);
     std::optional<std::string> canTouch() const;
     void tap(engine::Point at);
-    void drag(engine::Point from, engine::Point to, double ms);
+    void drag(engine::Point from, engine::Point to, double ms, bool hold);
     // Finds the shown field that `which` names ("#N" or a placeholder); why not when none.
     std::optional<std::string> shownField(const std::string& which, std::shared_ptr<engine::TextField>& field) const;
     // The commands for the phone's position, photo library and SMS (tour_device.cpp); false
