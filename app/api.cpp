@@ -124,6 +124,7 @@ void Api::apiCall(const std::string& operation, const engine::Json& request, Rep
                     {"Authorization", app_.myapp.api_key}};
     http.body = serialised(body);
     http.readBody = &decodeBody;
+    http.bodyGrowing = &json::expectBody;
 
     app_.log(method + " " + http.url);
     // Only the names of the fields: their values are what the agent typed (numbers, names, the

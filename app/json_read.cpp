@@ -1,9 +1,8 @@
 #include "json_read.h"
 
+#include "json_pool.h"
+
 #include <simdjson.h>
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -16,10 +15,20 @@
 namespace orvani::json {
 
 struct Document {
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    // A long reply's memory goes back to the pool for the next one, touched as it is.
+    ~Document() {
+        if (pooled) detail::DecoderPool::shared().giveBack(std::move(dom), touched);
+    }
+
     simdjson::dom::document dom;
     // The records of each list at the top of the reply (the reply itself, or one of its fields),
     // by the list's element.
     std::vector<std::pair<detail::Element, std::vector<detail::Element>>> lists;
+    bool pooled = false;
+    detail::BufferUse touched;  // of dom's buffers, when pooled
 };
 
 namespace {
@@ -183,45 +192,32 @@ std::optional<Value> decodeWithNlohmann(std::string_view text) {
     return decodeText(written(value), false, Fallback::None);
 }
 
-// A body up to this size is read by its thread's own parser, kept from one reply to the next;
-// a bigger one by a parser of its own, so that a rare huge reply leaves nothing behind.
-constexpr std::size_t kKeptParserBytes = 32 << 20;
-
-// What a parser keeps between replies is its scratch (where each token starts, four bytes a
-// token of the longest reply yet, and its nesting stack); the text and the values live in the
-// reply's own document. On a transfer thread the second reply of a size then costs no fresh
-// memory for the scratch, which the first touch of new pages would make cost more than the
-// reading.
+// A body shorter than detail::kPooledFrom is read by its thread's own parser, kept from one reply
+// to the next: what it keeps is its scratch (where each token starts, four bytes a token, and
+// its nesting stack), which such a body keeps small. The text and the values live in the reply's
+// own document.
 simdjson::dom::parser& threadParser() {
     thread_local simdjson::dom::parser parser;
     return parser;
 }
 
-// Fresh memory costs more than the reading into it: the first touch of a 4 kB page costs a few
-// microseconds where simdjson reads a kilobyte or more in one. The buffers a long body is read
-// into are therefore asked to take 2 MB pages, which are touched once each: whole large pages
-// inside the buffer only, so that nothing around it changes. A short body gains nothing from it
-// and could be charged a whole large page for a few kilobytes.
+// A body longer than the pool takes gets a parser and buffers of its own, on large pages, so that
+// a rare huge reply leaves nothing behind.
 constexpr std::size_t kLargePagesFrom = 4 << 20;
 
-template <class T>
-void askLargePages([[maybe_unused]] const T* buffer, [[maybe_unused]] std::size_t count) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = 2 << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(buffer + count) & ~(kLargePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
-// The parser's scratch grows to the body, but never shrinks: a shrink would make the next long
+// The parser's scratch grows to the body, but never shrinks: a shrink would make the next
 // reply allocate (and touch) it afresh.
+// The parser counts a level only for a list or object with something in it, so it is given one
+// level more than the limit: a value innermost at the limit is read, and an empty list or object
+// one level below it is caught by nestedWithin.
+constexpr std::size_t kParserDepth = kMaxDepth + 1;
+
 bool fitParser(simdjson::dom::parser& parser, std::size_t bytes) {
-    if (parser.capacity() >= bytes && parser.max_depth() == static_cast<std::size_t>(kMaxDepth)) return true;
+    if (parser.capacity() >= bytes && parser.max_depth() == kParserDepth) return true;
     const std::size_t capacity = std::max(bytes, parser.capacity());
-    if (parser.allocate(capacity, kMaxDepth) != simdjson::SUCCESS) return false;
+    if (parser.allocate(capacity, kParserDepth) != simdjson::SUCCESS) return false;
     // At least one index a byte.
-    if (capacity >= kLargePagesFrom) askLargePages(parser.implementation->structural_indexes.get(), capacity);
+    if (capacity >= kLargePagesFrom) detail::askLargePages(parser.implementation->structural_indexes.get(), 4 * capacity);
     return true;
 }
 
@@ -230,8 +226,33 @@ bool fitParser(simdjson::dom::parser& parser, std::size_t bytes) {
 bool fitDocument(simdjson::dom::document& document, std::size_t bytes) {
     if (bytes < kLargePagesFrom) return true;
     if (document.allocate(bytes) != simdjson::SUCCESS) return false;
-    askLargePages(document.tape.get(), bytes + 3);
-    askLargePages(document.string_buf.get(), 5 * bytes / 3);
+    detail::askLargePages(document.tape.get(), 8 * (bytes + 3));
+    detail::askLargePages(document.string_buf.get(), 5 * bytes / 3);
+    return true;
+}
+
+// Whether no list or object of the decoded document, empty ones included, lies deeper than
+// kMaxDepth: one walk along the parser's tape, where each list and object has a start and an end
+// word, and a number takes a second word for its value.
+bool nestedWithin(const simdjson::dom::document& document) {
+    constexpr std::uint64_t kPayload = (std::uint64_t{1} << 56) - 1;
+    const std::uint64_t* tape = document.tape.get();
+    const std::uint64_t end = tape[0] & kPayload;
+    int depth = 0;
+    for (std::uint64_t i = 1; i < end; ++i) {
+        switch (static_cast<char>(tape[i] >> 56)) {
+            case '[':
+            case '{':
+                if (++depth > kMaxDepth) return false;
+                break;
+            case ']':
+            case '}': --depth; break;
+            case 'l':
+            case 'u':
+            case 'd': ++i; break;
+            default: break;
+        }
+    }
     return true;
 }
 
@@ -240,15 +261,37 @@ std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fal
     // here rather than by the parser, which would keep the reply's text until the next one.
     std::optional<simdjson::padded_string> copy;
     if (!padded) text = copy.emplace(text.data(), text.size());
-    std::optional<simdjson::dom::parser> ownParser;
-    simdjson::dom::parser& parser = text.size() <= kKeptParserBytes ? threadParser() : ownParser.emplace();
-    if (!fitParser(parser, text.size())) return std::nullopt;
     auto document = std::make_shared<Document>();
-    if (!fitDocument(document->dom, text.size())) return std::nullopt;
     Element root;
-    const simdjson::error_code error = parser.parse_into_document(document->dom, text.data(), text.size(), false).get(root);
+    simdjson::error_code error = simdjson::SUCCESS;
+    if (text.size() >= detail::kPooledFrom && text.size() <= detail::kPooledUpTo) {
+        // A long reply: read with the pool's memory, which its thread has touched while the body
+        // came in (or an earlier reply has), and which goes back to it afterwards.
+        auto& pool = detail::DecoderPool::shared();
+        detail::PooledMemory memory = pool.take();
+        if (!memory.parser || memory.document.capacity() < text.size()) return std::nullopt;
+        document->dom = std::move(memory.document);
+        document->pooled = true;
+        error = memory.parser->parse_into_document(document->dom, text.data(), text.size(), false).get(root);
+        const detail::BufferUse used =
+            error == simdjson::SUCCESS ? detail::used(document->dom, *memory.parser, text.size()) : detail::BufferUse{};
+        document->touched = {.tape = std::max(memory.touched.tape, used.tape),
+                             .strings = std::max(memory.touched.strings, used.strings)};
+        const std::size_t indexes = std::max(memory.touched.indexes, used.indexes);
+        if (error == simdjson::SUCCESS) {
+            pool.giveBack(std::move(memory.parser), indexes, used, text.size());
+        } else {
+            pool.giveBack(std::move(memory.parser), indexes, {}, 0);
+        }
+    } else {
+        std::optional<simdjson::dom::parser> ownParser;
+        simdjson::dom::parser& parser = text.size() < detail::kPooledFrom ? threadParser() : ownParser.emplace();
+        if (!fitParser(parser, text.size())) return std::nullopt;
+        if (!fitDocument(document->dom, text.size())) return std::nullopt;
+        error = parser.parse_into_document(document->dom, text.data(), text.size(), false).get(root);
+    }
     if (error == simdjson::NUMBER_ERROR && fallback == Fallback::Nlohmann) return decodeWithNlohmann(text);
-    if (error != simdjson::SUCCESS) return std::nullopt;
+    if (error != simdjson::SUCCESS || !nestedWithin(document->dom)) return std::nullopt;
     Access::findLists(*document, root);
     return Access::make(std::move(document), root);
 }
@@ -373,6 +416,8 @@ std::optional<Value> decode(const std::string& body) {
     const bool padded = body.capacity() - body.size() >= simdjson::SIMDJSON_PADDING;
     return decodeText(text, padded, Fallback::Nlohmann);
 }
+
+void expectBody(std::size_t bytesSoFar) { detail::DecoderPool::shared().expect(bytesSoFar); }
 
 const Json& field(const Json& object, std::string_view key) {
     static const Json null;

@@ -140,6 +140,13 @@ Records records(const Value& list);
 // result is written out for simdjson again).
 std::optional<Value> decode(const std::string& body);
 
+// Tells the decoder that a reply's body has come in up to `bytesSoFar` and is still arriving
+// (any thread; cheap enough for every piece). For a long body, the memory that decoding it will
+// write is touched on a thread of the decoder's own meanwhile, so that decode finds it ready
+// rather than waiting for the kernel to zero fresh pages. That memory is kept for the next long
+// reply once this one's values are gone.
+void expectBody(std::size_t bytesSoFar);
+
 // The field of an object, or null when `object` is no object or lacks it.
 const Json& field(const Json& object, std::string_view key);
 Value field(const Value& object, std::string_view key);

@@ -35,6 +35,10 @@ constexpr std::array kEntries{
     DictEntry{"success", "Done", "สำเร็จ"},
     DictEntry{"no_data", "No data found", "ไม่พบข้อมูล"},
     DictEntry{"try_again", "Please try again.", "กรุณาลองใหม่อีกครั้ง"},
+    DictEntry{"photo_not_picture", "The chosen file is not a picture. Please choose a picture.",
+              "ไฟล์ที่เลือกไม่ใช่รูปภาพ กรุณาเลือกรูปภาพ"},
+    DictEntry{"photo_unusable", "The chosen picture could not be used. Please try again.",
+              "ไม่สามารถใช้รูปภาพที่เลือกได้ กรุณาลองใหม่อีกครั้ง"},
     // Left from an earlier build; the first `ok` above is the one that counts.
     DictEntry{"ok", "Okay", "โอเค"},
 };

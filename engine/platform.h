@@ -80,6 +80,10 @@ struct ReadBody {
     virtual ~ReadBody() = default;
 };
 using BodyReader = std::function<std::shared_ptr<const ReadBody>(const std::string& body)>;
+// Told how long a reply's body is so far, each time a piece of it has come in, on the thread that
+// collects it: a reader can get ready for a long body while the rest is on its way. It must be
+// cheap and touch nothing the event thread uses.
+using BodyGrowth = std::function<void(std::size_t bytesSoFar)>;
 
 struct HttpRequest {
     std::string method = "POST";
@@ -89,6 +93,7 @@ struct HttpRequest {
     std::optional<int> timeoutMs;      // the platform's default when unset
     std::optional<UploadFile> upload;  // replaces body with a multipart form
     BodyReader readBody;               // optional; run on a completed reply's body
+    BodyGrowth bodyGrowing;            // optional; told as the reply's body comes in
 };
 
 struct HttpProgress {

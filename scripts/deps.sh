@@ -22,7 +22,12 @@ packages=(
   fonts-thai-tlwg fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth
   wrk curl jq trickle
+  chromium libnss3-tools
 )
+# Node.js and npm for the web tests' DevTools client: Debian's, unless a node is there already
+# (another build of Node.js brings its own npm, which Debian's npm package would clash with).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 $fuzz && packages+=(clang libclang-rt-14-dev)
 

@@ -104,7 +104,10 @@ bool set_random_serial(X509* cert) {
     return set;
 }
 
-Cert make_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, EVP_PKEY* issuer_key, bool is_ca) {
+Cert make_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, EVP_PKEY* issuer_key, bool is_ca,
+               const std::string& address = {}) {
+    std::string names = "DNS:localhost,IP:127.0.0.1";
+    if (!address.empty() && address != "127.0.0.1") names += ",IP:" + address;
     Cert cert(X509_new());
     if (!cert || X509_set_version(cert.get(), X509_VERSION_3) != 1 || !set_random_serial(cert.get())) return nullptr;
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -kDay);  // a little slack for clocks behind
@@ -126,7 +129,7 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, 
         : add_extension(cert.get(), &context, NID_basic_constraints, "critical,CA:FALSE") &&
               add_extension(cert.get(), &context, NID_key_usage, "critical,digitalSignature") &&
               add_extension(cert.get(), &context, NID_ext_key_usage, "serverAuth") &&
-              add_extension(cert.get(), &context, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1") &&
+              add_extension(cert.get(), &context, NID_subject_alt_name, names.c_str()) &&
               add_extension(cert.get(), &context, NID_subject_key_identifier, "hash") &&
               add_extension(cert.get(), &context, NID_authority_key_identifier, "keyid:always");
     if (!extended) return nullptr;
@@ -147,7 +150,8 @@ bool still_good(X509* cert, X509* ca, long margin_days) {
 
 }  // namespace
 
-std::optional<CertificateFiles> ensure_certificates(const std::filesystem::path& folder, std::string& error) {
+std::optional<CertificateFiles> ensure_certificates(const std::filesystem::path& folder, std::string& error,
+                                                    const std::string& address) {
     CertificateFiles files{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
     const auto ca_key_file = folder / "ca.key";
 
@@ -159,7 +163,7 @@ std::optional<CertificateFiles> ensure_certificates(const std::filesystem::path&
     Key server_key = read_key(files.server_key);
     Cert server = read_cert(files.server_certificate);
     if (ca_usable && server_key && server && X509_check_private_key(server.get(), server_key.get()) == 1 &&
-        still_good(server.get(), ca.get(), kRenewDays))
+        still_good(server.get(), ca.get(), kRenewDays) && X509_check_ip_asc(server.get(), address.c_str(), 0) == 1)
         return files;
 
     if (!ca_usable) {
@@ -171,7 +175,7 @@ std::optional<CertificateFiles> ensure_certificates(const std::filesystem::path&
         }
     }
     server_key = new_key();
-    if (!server_key || !(server = make_cert(server_key.get(), "localhost", kServerDays, ca.get(), ca_key.get(), false)) ||
+    if (!server_key || !(server = make_cert(server_key.get(), "localhost", kServerDays, ca.get(), ca_key.get(), false, address)) ||
         !write_key(files.server_key, server_key.get()) || !write_cert(files.server_certificate, server.get())) {
         error = "cannot make the server certificate in " + folder.string();
         return std::nullopt;

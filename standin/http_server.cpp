@@ -67,6 +67,10 @@ struct HttpServer::State {
             workers.emplace(settings.workers);
             shared.run_work = [this](std::function<void()> work) { net::post(*workers, std::move(work)); };
         }
+        if (settings.workers > 0 && settings.heavy_workers > 0) {
+            heavy_workers.emplace(settings.heavy_workers);
+            shared.run_heavy_work = [this](std::function<void()> work) { net::post(*heavy_workers, std::move(work)); };
+        }
     }
 
     void accept() {
@@ -102,6 +106,7 @@ struct HttpServer::State {
     ConnectionCount count;
     SessionShared shared;
     std::optional<net::thread_pool> workers;
+    std::optional<net::thread_pool> heavy_workers;
     net::io_context io;
     tcp::acceptor acceptor;
     net::steady_timer pause;
@@ -130,16 +135,22 @@ HttpServer::HttpServer(std::unique_ptr<State> state) : state_(std::move(state)) 
 HttpServer::~HttpServer() { stop(); }
 
 std::optional<int> HttpServer::bind(int port, std::string& error) {
-    const tcp::endpoint where(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
-    auto& acceptor = state_->acceptor;
+    const std::string& address = state_->settings.address;
     error_code ec;
+    const auto ip = net::ip::make_address_v4(address, ec);
+    if (ec) {
+        error = "cannot listen on " + address + ": not an IPv4 address";
+        return std::nullopt;
+    }
+    const tcp::endpoint where(ip, static_cast<unsigned short>(port));
+    auto& acceptor = state_->acceptor;
     acceptor.open(where.protocol(), ec);
     // Only SO_REUSEADDR: a second stand-in on a taken port must fail, not share it.
     if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) acceptor.bind(where, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " +
                 (ec == net::error::address_in_use ? std::string("the port is already in use") : ec.message());
         acceptor.close(ec);
         return std::nullopt;
@@ -160,6 +171,7 @@ void HttpServer::stop() {
     for (auto& thread : state_->threads) thread.join();
     // Work already running finishes; its reply goes to a stopped context and is dropped.
     if (state_->workers) state_->workers->join();
+    if (state_->heavy_workers) state_->heavy_workers->join();
 }
 
 }  // namespace standin

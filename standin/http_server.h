@@ -22,6 +22,10 @@ struct HttpServerSettings {
     std::size_t io_threads = 2;
     // 0: the service's work runs on the I/O threads.
     std::size_t workers = 4;
+    // Threads for heavy requests apart from the others; 0: they share the workers.
+    std::size_t heavy_workers = 2;
+    // The IPv4 address to listen on.
+    std::string address = "127.0.0.1";
 };
 
 class HttpServer {
@@ -31,7 +35,8 @@ public:
                                             std::string& error);
     ~HttpServer();
 
-    // Listens on 127.0.0.1:port (0 picks a free port): the port, or nothing with `error` set.
+    // Listens on the settings' address and `port` (0 picks a free port): the port, or nothing
+    // with `error` set.
     std::optional<int> bind(int port, std::string& error);
     void start();
     void stop();

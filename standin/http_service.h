@@ -31,10 +31,12 @@ struct HttpReply {
 };
 
 // The service's verdict on a request head: a body of at most `body_limit` bytes may be read,
-// or `refusal` is the answer and the body is never read.
+// or `refusal` is the answer and the body is never read. A `heavy` request (one that decodes
+// a picture, say) runs on workers of its own, so that a crowd of them cannot hold up the rest.
 struct HeadVerdict {
     std::optional<HttpReply> refusal;
     std::uint64_t body_limit = 0;
+    bool heavy = false;
 };
 
 class HttpService {

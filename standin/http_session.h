@@ -33,12 +33,14 @@
 namespace standin {
 
 // What every connection shares: the service, the limits, the body budget, and where the
-// service's work runs (a worker pool; the connection's own executor when unset).
+// service's work runs (a worker pool, and one for heavy work; the connection's own executor
+// when unset).
 struct SessionShared {
     HttpService& service;
     HttpLimits limits;
     BodyBudget budget{limits.body_budget};
     std::function<void(std::function<void()>)> run_work;
+    std::function<void(std::function<void()>)> run_heavy_work;
 };
 
 template <class Stream>
@@ -120,6 +122,7 @@ private:
         const RequestHead& head = parser_->get().base();
         HeadVerdict verdict = shared_.service.on_head(head, client_);
         if (verdict.refusal) return send(std::move(*verdict.refusal), head.version(), true);
+        heavy_ = verdict.heavy;
 
         const auto length = parser_->content_length();
         if (length && *length > verdict.body_limit) return refuse_early(413, &head);
@@ -172,7 +175,8 @@ private:
                                   self->send(std::move(reply), version, !keep_alive);
                               });
         };
-        if (shared_.run_work) shared_.run_work(std::move(work));
+        const auto& run = heavy_ && shared_.run_heavy_work ? shared_.run_heavy_work : shared_.run_work;
+        if (run) run(std::move(work));
         else boost::asio::post(stream_.get_executor(), std::move(work));
     }
 
@@ -255,6 +259,7 @@ private:
     std::optional<Parser> parser_;
     BodyBudget::Ticket ticket_;
     unsigned generation_ = 0;
+    bool heavy_ = false;
     std::size_t drained_ = 0;
     std::unique_ptr<char[]> drop_;
 };

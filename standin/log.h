@@ -6,8 +6,11 @@
 // `sms`, so that they are easy to find and to keep apart.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,18 @@ private:
     Sink sink_;
     std::mutex mutex_;
 };
+
+// A sink that appends lines to the file `path` (made 0600) and keeps it from growing without
+// end: once a line would take it past `limit` bytes, the file becomes `path.1` (an older `.1`
+// becomes `.2`, and so on up to `.keep`, the oldest being dropped) and a new file is begun. At
+// most (keep + 1) × limit bytes are ever held. With `as_standard_error`, standard error is
+// pointed at the current file too, so that nothing else written there escapes the limit.
+// Nothing, with `error` set, when the file cannot be opened.
+// The stand-in's own log file: 8 MB, and three older ones, at most 32 MB in all.
+inline constexpr std::uint64_t kLogFileBytes = 8 * 1024 * 1024;
+inline constexpr int kLogFilesKept = 3;
+std::optional<Log::Sink> rotating_file(const std::filesystem::path& path, std::uint64_t limit, int keep,
+                                       bool as_standard_error, std::string& error);
 
 // For the end-to-end test's search of what the app leaves on the phone: when the environment
 // variable ORVANI_STANDIN_TOKEN_FILE names a file, each sign-in token issued is appended to it

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     // log when standard error goes to a file, as the log holds the texts of the SMS messages.
     ::umask(077);
     struct stat error_file {};
-    if (::fstat(STDERR_FILENO, &error_file) == 0 && S_ISREG(error_file.st_mode)) ::fchmod(STDERR_FILENO, 0600);
+    const bool log_to_file = ::fstat(STDERR_FILENO, &error_file) == 0 && S_ISREG(error_file.st_mode);
+    if (log_to_file) ::fchmod(STDERR_FILENO, 0600);
     // Each open connection is a file descriptor: take all that the hard limit allows.
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -62,7 +63,20 @@ int main(int argc, char** argv) {
     standin::ServerSettings settings;
     settings.data_dir = options->data_dir;
     settings.certs_dir = options->certs_dir;
+    settings.web_dir = options->web_dir;
+    settings.address = options->address;
     settings.service_key = service_key();
+    // A log file is rotated by size (log.h), so that a flood of requests cannot fill the disk.
+    if (log_to_file) {
+        char path[4096];
+        const ssize_t length = ::readlink("/proc/self/fd/2", path, sizeof path - 1);
+        if (length > 0 && path[0] == '/') {
+            auto sink = standin::rotating_file(std::string(path, static_cast<std::size_t>(length)),
+                                               standin::kLogFileBytes, standin::kLogFilesKept, true, error);
+            if (!sink) return fail(error);
+            settings.log_sink = std::move(*sink);
+        }
+    }
     if (settings.service_key.empty()) return fail("no service key (set ORVANI_SERVICE_KEY)");
 
     auto server = standin::Server::open(settings, error);
@@ -80,7 +94,7 @@ int main(int argc, char** argv) {
     if (!port) return fail(error);
     if (!server->start()) return fail("the server could not start");
 
-    std::printf("orvani-standin listening on https://127.0.0.1:%d\n", *port);
+    std::printf("orvani-standin listening on https://%s:%d\n", options->address.c_str(), *port);
     std::fflush(stdout);
 
     int received = 0;

@@ -14,4 +14,10 @@ std::optional<Reply> refuse_unless_own_shop(Db& db, std::int64_t agent_id, std::
     return std::nullopt;
 }
 
+void note_signed_in_from(Db& db, std::int64_t agent_id, const std::string& client, std::int64_t now) {
+    db.run("INSERT INTO agent_addresses(agent_id, client, seen) VALUES(?1, ?2, ?3) "
+           "ON CONFLICT(agent_id, client) DO UPDATE SET seen = ?3 WHERE seen < ?3 - 300",
+           {agent_id, client, now});
+}
+
 }  // namespace standin

@@ -59,4 +59,8 @@ std::span<const OperationEntry> income_operations();
 // the refusal (unknown shop, or a shop of another agent).
 std::optional<Reply> refuse_unless_own_shop(Db& db, std::int64_t agent_id, std::int64_t shop_id);
 
+// Notes that the agent is signed in from `client` (uploads from there are the agent's own,
+// uploads.h); written at most every five minutes per address.
+void note_signed_in_from(Db& db, std::int64_t agent_id, const std::string& client, std::int64_t now);
+
 }  // namespace standin

@@ -2,6 +2,7 @@
 // through the picture upload (uploads.cpp) and are named there.
 
 #include "operations.h"
+#include "uploads.h"
 
 #include <array>
 
@@ -40,11 +41,20 @@ Reply delalbum(Context& ctx, Call& call) {
     auto shop_id = call.in.integer("shopid");
     auto entry_id = call.in.integer("portfolioid");
     if (auto problem = call.in.problem()) return *problem;
-    return ctx.store.transaction([&](Db& db) -> Reply {
+    std::vector<std::string> deleted;
+    Reply reply = ctx.store.transaction([&](Db& db) -> Reply {
         if (auto refusal = refuse_unless_own_shop(db, call.agent_id, *shop_id)) return *refusal;
-        db.run("DELETE FROM albums WHERE id = ?1 AND shop_id = ?2", {*entry_id, *shop_id});
-        return db.changes() == 1 ? success() : refuse(Refusal::UnknownAlbumEntry);
+        std::string picture;
+        if (!db.first("SELECT picture FROM albums WHERE id = ?1 AND shop_id = ?2", {*entry_id, *shop_id},
+                      [&](const Row& row) { picture = row.text(0); }))
+            return refuse(Refusal::UnknownAlbumEntry);
+        db.run("DELETE FROM albums WHERE id = ?1", {*entry_id});
+        // The photo's place in the shop's quota is free again.
+        release_if_unreferenced(db, picture, deleted);
+        return success();
     });
+    delete_pictures(ctx, deleted);
+    return reply;
 }
 
 constexpr std::array<OperationEntry, 3> kOperations{{

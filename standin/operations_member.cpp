@@ -13,13 +13,22 @@ namespace standin {
 
 namespace {
 
-// Wrong PINs in a row after which sign-in is locked for a while.
+// Wrong PINs are counted per source: a device identity (the `deviceid` of the sign-in) at a
+// client address. Wrong PINs in a row from one source after which that source is locked for a
+// while; other sources, the agent's own phone among them, are not.
 constexpr std::int64_t kMaxPinTries = 5;
-// How long each lock in a row lasts; the last one repeats. Only a right PIN after a lock
-// starts the row again; a new PIN (forgotpassword) does not.
+// How long each lock in a row lasts; the last one repeats. Only a right PIN from the source
+// starts its row again; a new PIN (forgotpassword) does not.
 constexpr std::array<std::int64_t, 4> kLockSeconds{60, 5 * 60, 15 * 60, 60 * 60};
-// New PINs by SMS: per mobile number and per client.
-constexpr RateRule kPinResets{60, 5};
+// Every source that is not one of the agent's own devices (a device identity that has signed
+// in with the right PIN before), and every wrong old PIN of a PIN change, shares this
+// allowance of the number: 3 wrong PINs in any 24 hours, so at most 90 guesses in 30 days,
+// 0.9 % of the 10,000 PINs, however many devices and addresses an attacker uses.
+constexpr RateRule kWrongPinsPerNumber{0, 3, kDay};
+// New PINs by SMS: per mobile number, and per client address high enough for hundreds of
+// agents behind one carrier address.
+constexpr RateRule kPinResetsPerNumber{60, 5};
+constexpr RateRule kPinResetsPerClient{0, 300};
 // Sign-in tokens kept per agent; an older one stops working when a newer sign-in pushes it out.
 constexpr int kTokensKept = 5;
 // App versions below this one are told to update first.
@@ -49,27 +58,49 @@ struct PinTry {
     SecretHash stored;
     // Locked: seconds left. Admitted: the lock this try has started should it be wrong (0: none).
     std::int64_t lock_seconds = 0;
+    // The wrong PIN counted against the number's allowance ahead of the check (0: none).
+    std::int64_t counted = 0;
+};
+
+RateKey wrong_pin_key(std::int64_t agent_id) { return {"pin-wrong:agent:" + std::to_string(agent_id), kWrongPinsPerNumber}; }
+
+// Where a try comes from: a sign-in from a device (its identity may be empty) at an address,
+// or a PIN change, which is counted per agent.
+struct PinSource {
+    bool pin_change = false;
+    std::string device;
+    std::string client;
+    std::string key() const { return pin_change ? "pin-change" : "device:" + device + " client:" + client; }
+    bool names_a_device() const { return !pin_change && !device.empty(); }
 };
 
 // Counts a try against the agent's PIN before the (slow) check runs, so that guesses sent in
-// parallel cannot get past the limit: the try that uses up the last one starts the lock at
+// parallel cannot get past the limits: the try that uses up the last one starts the lock at
 // once, and a right PIN lifts it again.
-PinTry admit_pin_try(Db& db, std::string_view where, const Value& key, std::int64_t now) {
+PinTry admit_pin_try(Db& db, std::string_view where, const Value& key, const PinSource& source, std::int64_t now) {
     PinTry pin_try;
-    std::int64_t failed = 0, locked_until = 0, level = 0;
-    const std::string sql = "SELECT id, pin_salt, pin_hash, pin_iterations, failed_tries, locked_until, lock_level "
-                            "FROM agents WHERE " + std::string(where) + " = ?1";
+    const std::string sql = "SELECT id, pin_salt, pin_hash, pin_iterations FROM agents WHERE " + std::string(where) + " = ?1";
     if (!db.first(sql, {key}, [&](const Row& row) {
             pin_try.agent_id = row.integer(0);
             pin_try.stored = SecretHash{row.blob(1), row.blob(2), static_cast<int>(row.integer(3))};
-            failed = row.integer(4);
-            locked_until = row.integer(5);
-            level = row.integer(6);
         }))
         return pin_try;
-    if (locked_until > now) {
+    std::int64_t failed = 0, locked_until = 0, level = 0;
+    db.first("SELECT failed, locked_until, level FROM pin_sources WHERE agent_id = ?1 AND source = ?2",
+             {pin_try.agent_id, source.key()}, [&](const Row& row) {
+                 failed = row.integer(0);
+                 locked_until = row.integer(1);
+                 level = row.integer(2);
+             });
+    const bool own_device = source.names_a_device() &&
+                            db.first("SELECT 1 FROM known_devices WHERE agent_id = ?1 AND device = ?2",
+                                     {pin_try.agent_id, source.device}, [](const Row&) {});
+    const std::vector<RateKey> allowance{wrong_pin_key(pin_try.agent_id)};
+    const std::int64_t wait =
+        std::max(locked_until - now, own_device ? std::int64_t{0} : seconds_to_wait(db, allowance, now));
+    if (wait > 0) {
         pin_try.gate = PinTry::Gate::Locked;
-        pin_try.lock_seconds = locked_until - now;
+        pin_try.lock_seconds = wait;
         return pin_try;
     }
     if (++failed >= kMaxPinTries) {
@@ -78,14 +109,22 @@ PinTry admit_pin_try(Db& db, std::string_view where, const Value& key, std::int6
         ++level;
         failed = 0;
     }
-    db.run("UPDATE agents SET failed_tries = ?2, locked_until = ?3, lock_level = ?4 WHERE id = ?1",
-           {pin_try.agent_id, failed, locked_until, level});
+    db.run("INSERT INTO pin_sources(agent_id, source, failed, locked_until, level, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+           "ON CONFLICT(agent_id, source) DO UPDATE SET failed = ?3, locked_until = ?4, level = ?5, at = ?6",
+           {pin_try.agent_id, source.key(), failed, locked_until, level, now});
+    if (!own_device) pin_try.counted = count_event(db, allowance, now);
     pin_try.gate = PinTry::Gate::Admitted;
     return pin_try;
 }
 
-void clear_pin_tries(Db& db, std::int64_t agent_id) {
-    db.run("UPDATE agents SET failed_tries = 0, locked_until = 0, lock_level = 0 WHERE id = ?1", {agent_id});
+// After a right PIN: the source's row starts again, the try was no wrong PIN, and the device
+// is one of the agent's own from now on.
+void clear_pin_tries(Db& db, const PinTry& pin_try, const PinSource& source, std::int64_t now) {
+    db.run("DELETE FROM pin_sources WHERE agent_id = ?1 AND source = ?2", {pin_try.agent_id, source.key()});
+    if (pin_try.counted) forget_event(db, pin_try.counted);
+    if (source.names_a_device())
+        db.run("INSERT OR REPLACE INTO known_devices(agent_id, device, at) VALUES(?1, ?2, ?3)",
+               {pin_try.agent_id, source.device, now});
 }
 
 // Refusal after a wrong PIN: the lock when this try started one.
@@ -112,12 +151,13 @@ Reply memberlogin(Context& ctx, Call& call) {
     auto password = call.in.nonempty_text("password");
     auto app_version = call.in.optional_text("app_version");
     call.in.optional_text("osmobile");
-    call.in.optional_text("deviceid");
+    auto device = call.in.optional_text("deviceid");
     call.in.optional_text("pushid");
     if (auto problem = call.in.problem()) return *problem;
 
-    PinTry pin_try =
-        ctx.store.transaction([&](Db& db) { return admit_pin_try(db, "mobile", Value(*username), ctx.now()); });
+    const PinSource source{false, device.value_or(""), call.client};
+    PinTry pin_try = ctx.store.transaction(
+        [&](Db& db) { return admit_pin_try(db, "mobile", Value(*username), source, ctx.now()); });
     if (pin_try.gate == PinTry::Gate::Unknown) {
         (void)secret_matches(*password, decoy_hash());
         return refuse(Refusal::WrongSignIn);
@@ -128,7 +168,8 @@ Reply memberlogin(Context& ctx, Call& call) {
     const std::string token = random_hex(32);
     std::string name;
     ctx.store.transaction([&](Db& db) {
-        clear_pin_tries(db, pin_try.agent_id);
+        clear_pin_tries(db, pin_try, source, ctx.now());
+        note_signed_in_from(db, pin_try.agent_id, call.client, ctx.now());
         db.run("INSERT INTO tokens(token_hash, agent_id, created) VALUES(?1, ?2, ?3)",
                {sha256_hex(token), pin_try.agent_id, ctx.now()});
         db.run("DELETE FROM tokens WHERE agent_id = ?1 AND token_hash NOT IN "
@@ -164,10 +205,11 @@ Reply forgotpassword(Context& ctx, Call& call) {
 
     // Counted alike for every number, known or not, so that the limit does not tell which
     // numbers belong to agents.
-    const std::vector<std::string> keys{"pin-reset:mobile:" + *mobile, "pin-reset:client:" + call.client};
+    const std::vector<RateKey> keys{{"pin-reset:mobile:" + *mobile, kPinResetsPerNumber},
+                                    {"pin-reset:client:" + call.client, kPinResetsPerClient}};
     std::int64_t agent_id = 0;
     const std::int64_t wait = ctx.store.transaction([&](Db& db) -> std::int64_t {
-        if (const std::int64_t wait = seconds_to_wait(db, keys, kPinResets, ctx.now())) return wait;
+        if (const std::int64_t wait = seconds_to_wait(db, keys, ctx.now())) return wait;
         count_event(db, keys, ctx.now());
         db.first("SELECT id FROM agents WHERE mobile = ?1", {*mobile}, [&](const Row& row) { agent_id = row.integer(0); });
         return 0;
@@ -199,8 +241,9 @@ Reply changepassword(Context& ctx, Call& call) {
     if (auto problem = call.in.problem()) return *problem;
     if (!is_pin(*new_pin)) return refuse(Refusal::BadNewPin);
 
+    const PinSource source{true, "", call.client};
     PinTry pin_try =
-        ctx.store.transaction([&](Db& db) { return admit_pin_try(db, "id", Value(call.agent_id), ctx.now()); });
+        ctx.store.transaction([&](Db& db) { return admit_pin_try(db, "id", Value(call.agent_id), source, ctx.now()); });
     if (pin_try.gate == PinTry::Gate::Locked) return refuse_for(Refusal::SignInLocked, pin_try.lock_seconds);
     if (pin_try.gate == PinTry::Gate::Unknown) return refuse(Refusal::WrongToken);
     if (!secret_matches(*old_pin, pin_try.stored)) return refuse_wrong_pin(ctx, pin_try, Refusal::WrongOldPin);
@@ -210,7 +253,7 @@ Reply changepassword(Context& ctx, Call& call) {
     ctx.store.transaction([&](Db& db) {
         db.run("UPDATE agents SET pin_salt = ?2, pin_hash = ?3, pin_iterations = ?4 WHERE id = ?1",
                {call.agent_id, hash.salt, hash.hash, std::int64_t{hash.iterations}});
-        clear_pin_tries(db, call.agent_id);
+        clear_pin_tries(db, pin_try, source, ctx.now());
     });
     return success();
 }

@@ -2,8 +2,11 @@
 //
 // An OTP is six random digits with a reference code, valid for five minutes and for three
 // wrong tries. Only a salted hash of it is kept. OTPs are sent to a number at most once a
-// minute and five times an hour (the same per client), and a number takes only a few wrong
-// OTPs an hour over all its requests, so that new requests bring no fresh guesses. `createshop` needs an OTP of the same agent
+// minute and five times an hour; an agent asks for at most one a minute and ten an hour,
+// from wherever they are signed in; and one client address asks for at most 600 an hour, so
+// that hundreds of agents behind one carrier address are not held up by one another. A number
+// takes only a few wrong OTPs an hour over all its requests, so that new requests bring no
+// fresh guesses. `createshop` needs an OTP of the same agent
 // and mobile number that was accepted within the last ten minutes and not used yet.
 
 #include "auth.h"
@@ -22,10 +25,12 @@ constexpr std::int64_t kOtpTries = 3;
 constexpr std::int64_t kVerifiedLifetimeSeconds = 10 * 60;
 // Old OTP requests are cleared away once they can no longer serve.
 constexpr std::int64_t kOtpKeptSeconds = 24 * 60 * 60;
-constexpr RateRule kOtpRequests{60, 5};
+constexpr RateRule kOtpsPerNumber{60, 5};
+constexpr RateRule kOtpsPerAgent{60, 10};
+constexpr RateRule kOtpsPerClient{0, 600};
 constexpr RateRule kWrongOtpsPerNumber{0, 6};
 
-std::vector<std::string> wrong_otp_key(const std::string& mobile) { return {"otp-wrong:mobile:" + mobile}; }
+std::vector<RateKey> wrong_otp_key(const std::string& mobile) { return {{"otp-wrong:mobile:" + mobile, kWrongOtpsPerNumber}}; }
 
 bool is_mobile(std::string_view mobile) {
     static const std::regex pattern("^0[0-9]{9}$");
@@ -50,10 +55,12 @@ Reply requestotp(Context& ctx, Call& call) {
     const std::string ref = random_text(4, "ABCDEFGHJKLMNPQRSTUVWXYZ");
     const std::string otp = random_digits(6);
     // A number that is taken gets no SMS, so only the others count against the limits.
-    const std::vector<std::string> keys{"otp:mobile:" + *mobile, "otp:client:" + call.client};
+    const std::vector<RateKey> keys{{"otp:mobile:" + *mobile, kOtpsPerNumber},
+                                    {"otp:agent:" + std::to_string(call.agent_id), kOtpsPerAgent},
+                                    {"otp:client:" + call.client, kOtpsPerClient}};
     std::optional<Reply> refusal = ctx.store.transaction([&](Db& db) -> std::optional<Reply> {
         if (mobile_taken(db, *mobile)) return refuse(Refusal::MobileTaken);
-        if (const std::int64_t wait = seconds_to_wait(db, keys, kOtpRequests, ctx.now()))
+        if (const std::int64_t wait = seconds_to_wait(db, keys, ctx.now()))
             return refuse_for(Refusal::TooManyRequests, wait);
         count_event(db, keys, ctx.now());
         db.run("DELETE FROM otps WHERE expires < ?1", {ctx.now() - kOtpKeptSeconds});
@@ -92,7 +99,7 @@ Reply verifyotp(Context& ctx, Call& call) {
         if (stored.wrong_tries >= kOtpTries) return refuse(Refusal::OtpVoid);
         if (ctx.now() > stored.expires) return refuse(Refusal::OtpExpired);
         const auto number_key = wrong_otp_key(stored.mobile);
-        if (const std::int64_t wait = seconds_to_wait(db, number_key, kWrongOtpsPerNumber, ctx.now()))
+        if (const std::int64_t wait = seconds_to_wait(db, number_key, ctx.now()))
             return refuse_for(Refusal::OtpNumberLocked, wait);
         if (!equal_in_constant_time(otp_hash(*transaction_id, *otp), stored.hash)) {
             db.run("UPDATE otps SET wrong_tries = wrong_tries + 1 WHERE transaction_id = ?1", {*transaction_id});

@@ -2,13 +2,16 @@
 
 #include "seed.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <string_view>
 
 namespace standin {
 
 const char* const kUsage =
-    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo [--album-photos N]] [--help]\n"
+    "usage: orvani-standin [--port N] [--data DIR] [--certs DIR] [--seed demo [--album-photos N]]\n"
+    "                      [--web DIR] [--listen ADDRESS] [--help]\n"
     "\n"
     "A stand-in for the Orvani service: HTTPS on 127.0.0.1 with JSON operations under /apis/,\n"
     "uploaded pictures under /pictures/ and map tiles under /tiles/.\n"
@@ -21,12 +24,18 @@ const char* const kUsage =
     "  --album-photos N\n"
     "                with --seed demo: the demo album (the shop \"ข้าวซอยแม่ศรี\") holds N photos,\n"
     "                0 to 100, each of its own name (default 12)\n"
+    "  --web DIR     also serve the app built for the browser from DIR (its index.html at /), on the\n"
+    "                same address as the operations\n"
+    "  --listen ADDRESS\n"
+    "                the IPv4 address to listen on (default 127.0.0.1, this machine alone); the server\n"
+    "                certificate names it too. Another address lets other machines in, a phone for one,\n"
+    "                with the demo agents' PINs known to all: only on a network of your own\n"
     "  --help        show this text\n"
     "\n"
     "The service key is read from the environment variable ORVANI_SERVICE_KEY, else the build's key.\n"
     "When ORVANI_STANDIN_TOKEN_FILE names a file, every sign-in token issued is appended to it\n"
     "(for tests that search what a client kept).\n"
-    "Once it listens, it prints one line: orvani-standin listening on https://127.0.0.1:PORT\n";
+    "Once it listens, it prints one line: orvani-standin listening on https://ADDRESS:PORT\n";
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
     Options options;
@@ -67,6 +76,23 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
                 return std::nullopt;
             }
             options.certs_dir = std::string(*text);
+        } else if (arg == "--listen") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            in_addr parsed{};
+            if (inet_pton(AF_INET, std::string(*text).c_str(), &parsed) != 1) {
+                error = "--listen takes an IPv4 address such as 192.168.1.20";
+                return std::nullopt;
+            }
+            options.address = std::string(*text);
+        } else if (arg == "--web") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = "--web needs a folder";
+                return std::nullopt;
+            }
+            options.web_dir = std::string(*text);
         } else if (arg == "--seed") {
             auto text = value();
             if (!text) return std::nullopt;

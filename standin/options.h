@@ -11,6 +11,8 @@ struct Options {
     int port = 8443;
     std::filesystem::path data_dir = "standin-data";
     std::filesystem::path certs_dir;  // empty: the data folder
+    std::filesystem::path web_dir;    // empty: no web app served
+    std::string address = "127.0.0.1";
     bool seed_demo = false;
     std::optional<int> album_photos;  // the demo album's size, when not the usual
     bool help = false;

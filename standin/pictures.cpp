@@ -72,4 +72,10 @@ bool Pictures::store_as(std::string_view name, std::string_view bytes) {
     return true;
 }
 
+void Pictures::remove(std::string_view name) {
+    if (!valid_picture_name(name)) return;
+    std::error_code ignored;
+    std::filesystem::remove(folder_ / std::string(name), ignored);
+}
+
 }  // namespace standin

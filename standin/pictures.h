@@ -39,6 +39,8 @@ public:
     // Writes a picture under a chosen (valid) name, replacing any earlier one; readable by
     // the owner only.
     bool store_as(std::string_view name, std::string_view bytes);
+    // Deletes a stored picture (a valid name); nothing happens when there is none.
+    void remove(std::string_view name);
 
 private:
     std::filesystem::path folder_;

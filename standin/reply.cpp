@@ -63,9 +63,10 @@ Reply refuse(Refusal refusal, std::string_view detail) {
 
 Reply refuse_for(Refusal refusal, std::int64_t seconds) {
     Reply reply = refuse(refusal);
-    // Whole minutes, rounded up, once the wait is a minute or more.
-    const std::string wait = seconds < 60 ? std::to_string(std::max<std::int64_t>(seconds, 1)) + " วินาที"
-                                          : std::to_string((seconds + 59) / 60) + " นาที";
+    // Whole minutes, rounded up, once the wait is a minute or more; whole hours beyond an hour.
+    const std::string wait = seconds < 60     ? std::to_string(std::max<std::int64_t>(seconds, 1)) + " วินาที"
+                             : seconds <= 3600 ? std::to_string((seconds + 59) / 60) + " นาที"
+                                               : std::to_string((seconds + 3599) / 3600) + " ชั่วโมง";
     reply.message += " กรุณาลองใหม่อีกครั้งใน " + wait;
     return reply;
 }

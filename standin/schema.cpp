@@ -6,7 +6,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::array<const char*, 17> kTables{
+constexpr std::array<const char*, 20> kTables{
     R"(CREATE TABLE IF NOT EXISTS agents(
          id INTEGER PRIMARY KEY,
          mobile TEXT NOT NULL UNIQUE,
@@ -79,11 +79,37 @@ constexpr std::array<const char*, 17> kTables{
     // wrong OTPs per number.
     R"(CREATE TABLE IF NOT EXISTS rate_events(key TEXT NOT NULL, at INTEGER NOT NULL))",
     R"(CREATE INDEX IF NOT EXISTS rate_events_by_key ON rate_events(key, at))",
-    // Pictures uploaded for a shop, which count against its quota.
+    // Wrong PINs in a row and the lock of each source of sign-ins (a device at an address).
+    R"(CREATE TABLE IF NOT EXISTS pin_sources(
+         agent_id INTEGER NOT NULL REFERENCES agents(id),
+         source TEXT NOT NULL,
+         failed INTEGER NOT NULL,
+         locked_until INTEGER NOT NULL,
+         level INTEGER NOT NULL,
+         at INTEGER NOT NULL,
+         PRIMARY KEY(agent_id, source)))",
+    // The agent's own devices: device identities that have signed in with the right PIN.
+    R"(CREATE TABLE IF NOT EXISTS known_devices(
+         agent_id INTEGER NOT NULL REFERENCES agents(id),
+         device TEXT NOT NULL,
+         at INTEGER NOT NULL,
+         PRIMARY KEY(agent_id, device)))",
+    // Pictures uploaded for a shop, which count against its quota: when (`at`) and from where
+    // (`client`), and whether the shop's agent had been signed in from there (`own`).
     R"(CREATE TABLE IF NOT EXISTS uploads(
          name TEXT PRIMARY KEY,
          shop_id INTEGER NOT NULL REFERENCES shops(shopId),
-         bytes INTEGER NOT NULL))",
+         bytes INTEGER NOT NULL,
+         at INTEGER NOT NULL DEFAULT 0,
+         client TEXT NOT NULL DEFAULT '',
+         own INTEGER NOT NULL DEFAULT 1))",
+    // Where each agent has lately been signed in from: the client address of a request with
+    // their token, and when it last came.
+    R"(CREATE TABLE IF NOT EXISTS agent_addresses(
+         agent_id INTEGER NOT NULL REFERENCES agents(id),
+         client TEXT NOT NULL,
+         seen INTEGER NOT NULL,
+         PRIMARY KEY(agent_id, client)))",
     R"(CREATE TABLE IF NOT EXISTS albums(
          id INTEGER PRIMARY KEY,
          shop_id INTEGER NOT NULL REFERENCES shops(shopId),
@@ -185,6 +211,14 @@ void prepare_schema(Db& db) {
         bool present = false;
         db.run("SELECT name FROM pragma_table_info('agents')", {}, [&](const Row& row) { present |= row.text(0) == column; });
         if (!present) db.run(std::string("ALTER TABLE agents ADD COLUMN ") + column + " INTEGER NOT NULL DEFAULT 0");
+    }
+    // Databases made before uploads were kept apart by age and origin.
+    for (const char* column : {"at INTEGER NOT NULL DEFAULT 0", "client TEXT NOT NULL DEFAULT ''",
+                               "own INTEGER NOT NULL DEFAULT 1"}) {
+        const std::string name = std::string(column).substr(0, std::string(column).find(' '));
+        bool present = false;
+        db.run("SELECT name FROM pragma_table_info('uploads')", {}, [&](const Row& row) { present |= row.text(0) == name; });
+        if (!present) db.run(std::string("ALTER TABLE uploads ADD COLUMN ") + column);
     }
     for (std::size_t i = 0; i < kCategories.size(); ++i)
         db.run("INSERT OR IGNORE INTO categories(id, name, position) VALUES(?1, ?2, ?3)",

@@ -40,6 +40,8 @@ constexpr std::string_view kTiles = "/tiles/";
 
 bool starts_with(std::string_view text, std::string_view lead) { return text.compare(0, lead.size(), lead) == 0; }
 
+constexpr std::string_view kApis = "/apis/";
+
 }  // namespace
 
 const std::string& operation_prefix() {
@@ -76,12 +78,16 @@ std::unique_ptr<Server> Server::open(ServerSettings settings, std::string& error
         std::filesystem::create_directories(certs_dir, fs_error);
         ::chmod(certs_dir.c_str(), 0700);
     }
-    auto certificates = ensure_certificates(certs_dir, error);
+    auto certificates = ensure_certificates(certs_dir, error, settings.address);
     if (!certificates) return nullptr;
+    std::optional<WebFiles> web;
+    if (!settings.web_dir.empty() && !(web = WebFiles::open(settings.web_dir, error))) return nullptr;
 
     std::unique_ptr<Server> server(new Server(std::move(settings), std::move(store), *certificates));
+    server->web_ = std::move(web);
     HttpServerSettings http_settings{server->certificates_.server_certificate, server->certificates_.server_key,
                                      server->settings_.limits, server->settings_.io_threads, server->settings_.threads};
+    http_settings.address = server->settings_.address;
     server->http_ = HttpServer::open(*server, http_settings, error);
     if (!server->http_) return nullptr;
     return server;
@@ -103,7 +109,9 @@ Server::~Server() { stop(); }
 
 std::optional<int> Server::bind(int port, std::string& error) {
     auto bound = http_->bind(port, error);
-    if (bound) pictures_.set_base_url("https://localhost:" + std::to_string(*bound) + "/pictures/");
+    // Picture addresses name the host the clients reach: localhost on loopback, else the address.
+    const std::string host = settings_.address == "127.0.0.1" ? "localhost" : settings_.address;
+    if (bound) pictures_.set_base_url("https://" + host + ":" + std::to_string(*bound) + "/pictures/");
     return bound;
 }
 
@@ -120,6 +128,7 @@ HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
     const std::string_view path = path_of(head.target());
     if (head.method() == http::verb::get) {
         if (starts_with(path, kPictures) || starts_with(path, kTiles)) return {};
+        if (web_ && !starts_with(path, kApis)) return {};
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     }
     if (head.method() != http::verb::post) return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
@@ -127,7 +136,8 @@ HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
     if (!key_matches(head[http::field::authorization], settings_.service_key))
         return {logged(head, envelope(refuse(Refusal::WrongServiceKey)))};
     const std::string_view name = operation_of(path);
-    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes};
+    // An upload is decoded whole, the costliest work there is: it runs apart from the rest.
+    if (name == "uploadpict") return {std::nullopt, kMaxBodyBytes, true};
     if (operations_.find(std::string(name)) == operations_.end())
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     return {std::nullopt, kMaxJsonBytes};
@@ -149,6 +159,7 @@ HttpReply Server::on_request(const HttpRequest& request, const std::string& clie
     try {
         if (request.method() == http::verb::post) reply = post(request, client);
         else if (starts_with(path, kTiles)) reply = get_tile(path.substr(kTiles.size()));
+        else if (web_ && !starts_with(path, kPictures)) reply = web_->get(path, request[http::field::if_none_match]);
         else reply = get_picture(path.substr(kPictures.size()));
     } catch (const std::exception& e) {
         log_.line("internal error in " + printable(path) + ": " + e.what());
@@ -169,6 +180,7 @@ HttpReply Server::post(const HttpRequest& request, const std::string& client) {
                 upload.parts = std::move(*parts);
             }
         }
+        upload.client = client;
         return envelope(uploadpict(context_, upload));
     }
     auto found = operations_.find(std::string(name));
@@ -184,11 +196,11 @@ Reply Server::run_operation(const OperationEntry& entry, const std::string& body
     Fields in(*object);
     Call call{in, 0, client};
     if (entry.sign_in == SignIn::Needed)
-        if (auto refusal = refuse_unless_signed_in(in, call.agent_id)) return *refusal;
+        if (auto refusal = refuse_unless_signed_in(in, client, call.agent_id)) return *refusal;
     return entry.run(context_, call);
 }
 
-std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, std::int64_t& agent_id) {
+std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, const std::string& client, std::int64_t& agent_id) {
     auto memid = in.integer("memid");
     auto token = in.nonempty_text("token");
     if (auto problem = in.problem()) return problem;
@@ -197,6 +209,7 @@ std::optional<Reply> Server::refuse_unless_signed_in(Fields& in, std::int64_t& a
     store_->transaction([&](Db& db) {
         db.first("SELECT agent_id FROM tokens WHERE token_hash = ?1", {sha256_hex(*token)},
                  [&](const Row& row) { owner = row.integer(0); });
+        if (owner != 0 && owner == *memid) note_signed_in_from(db, owner, client, context_.now());
     });
     if (owner == 0 || owner != *memid) return refuse(Refusal::WrongToken);
     agent_id = owner;

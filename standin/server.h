@@ -3,8 +3,9 @@
 //
 // Routes: POST /apis/<version>/<operation> (JSON body whatever the content type, and
 // uploadpict as a multipart form), every POST with the service key in "Authorization";
-// GET /pictures/<name> and GET /tiles/<z>/<x>/<y>.png (tiles.h) without a key. Everything else is
-// answered 404 with a refusal envelope. The key, the path and the announced size are checked
+// GET /pictures/<name> and GET /tiles/<z>/<x>/<y>.png (tiles.h) without a key; with a web
+// folder, every other GET outside /apis/ is a file of the app built for the browser
+// (web_files.h). Everything else is answered 404 with a refusal envelope. The key, the path and the announced size are checked
 // on the head alone: a refused request's body is never read.
 // Usage: open, bind, start; stop ends serving and may be called once.
 #pragma once
@@ -16,6 +17,7 @@
 #include "pictures.h"
 #include "store.h"
 #include "tiles.h"
+#include "web_files.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -39,6 +41,10 @@ struct ServerSettings {
     // trust outlives a data folder that is made afresh.
     std::filesystem::path certs_dir;
     std::string service_key;
+    // The built web app's folder, served on the same address; empty for none.
+    std::filesystem::path web_dir;
+    // The IPv4 address to listen on; the server certificate names it too.
+    std::string address = "127.0.0.1";
     Clock clock = [] { return std::chrono::system_clock::now(); };
     // Where log lines go; standard error when unset.
     Log::Sink log_sink;
@@ -54,7 +60,8 @@ public:
     static std::unique_ptr<Server> open(ServerSettings settings, std::string& error);
     ~Server() override;
 
-    // Binds 127.0.0.1:port (0 picks a free port): the port, or nothing with `error` set.
+    // Binds the settings' address and `port` (0 picks a free port): the port, or nothing with
+    // `error` set.
     std::optional<int> bind(int port, std::string& error);
     // Serves on threads of its own; returns once connections are being accepted.
     bool start();
@@ -78,7 +85,7 @@ private:
 
     HttpReply post(const HttpRequest& request, const std::string& client);
     Reply run_operation(const OperationEntry& entry, const std::string& body, const std::string& client);
-    std::optional<Reply> refuse_unless_signed_in(Fields& in, std::int64_t& agent_id);
+    std::optional<Reply> refuse_unless_signed_in(Fields& in, const std::string& client, std::int64_t& agent_id);
     HttpReply get_picture(std::string_view name);
     HttpReply get_tile(std::string_view path);
     HttpReply logged(const RequestHead& head, HttpReply reply);
@@ -90,6 +97,7 @@ private:
     Log log_;
     Context context_;
     Tiles tiles_;
+    std::optional<WebFiles> web_;
     std::unordered_map<std::string, OperationEntry> operations_;
     std::unique_ptr<HttpServer> http_;
 };

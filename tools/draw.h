@@ -65,6 +65,10 @@ void drawRecoTabLink(Canvas& c);
 
 // pictures.cpp
 void drawLogo(Canvas& c);
+// The web app's icons: the logo's mark alone, and the same for launchers that cut a shape of
+// their own (the whole square filled).
+void drawAppIcon(Canvas& c);
+void drawMaskableAppIcon(Canvas& c);
 void drawAvatarSample(Canvas& c);
 void drawShopIcon(Canvas& c);
 void drawInviteHome(Canvas& c);

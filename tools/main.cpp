@@ -115,31 +115,58 @@ QImage render(const Asset& a, int scale)
     return img;
 }
 
+// The web app's icons at the sizes its manifest names, drawn at each size (no scaling).
+int writeWebIcons(const QDir& out)
+{
+    int failures = 0;
+    for (const Asset& a : {Asset{"icon-192.png", 192, 192, Kind::Alpha, drawAppIcon},
+                           Asset{"icon-512.png", 512, 512, Kind::Alpha, drawAppIcon},
+                           Asset{"icon-maskable-512.png", 512, 512, Kind::Alpha, drawMaskableAppIcon}}) {
+        const QString file = out.filePath(QString::fromLatin1(a.name));
+        if (!render(a, 1).save(file, "PNG")) {
+            std::fprintf(stderr, "failed to write %s\n", qPrintable(file));
+            ++failures;
+        }
+    }
+    std::printf("wrote the web app's icons into %s\n", qPrintable(out.path()));
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace assetgen
 
 int main(int argc, char** argv)
 {
     using namespace assetgen;
-    constexpr const char* kUsage = "usage: orvani-assetgen OUTDIR\n"
-                                   "draws every picture of the app into OUTDIR, at its size and as its @2x variant\n";
+    constexpr const char* kUsage =
+        "usage: orvani-assetgen OUTDIR\n"
+        "       orvani-assetgen --web-icons OUTDIR\n"
+        "draws every picture of the app into OUTDIR, at its size and as its @2x variant; with\n"
+        "--web-icons, the web app's icons instead (icon-192.png, icon-512.png, icon-maskable-512.png)\n";
     const std::string first = argc > 1 ? argv[1] : "";
     if (first == "--help" || first == "-h") {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc != 2 || first.empty() || first[0] == '-') {
+    const bool web_icons = first == "--web-icons";
+    const int folder_at = web_icons ? 2 : 1;
+    const std::string folder = argc > folder_at ? argv[folder_at] : "";
+    const std::string wrong = !web_icons && !first.empty() && first[0] == '-' ? first
+                              : !folder.empty() && folder[0] == '-'           ? folder
+                                                                               : "";
+    if (!wrong.empty() || argc != folder_at + 1 || folder.empty()) {
         std::fprintf(stderr, "orvani-assetgen: %s\n%s",
-                     argc != 2 ? "give one output folder" : ("unknown option " + first).c_str(), kUsage);
+                     wrong.empty() ? "give one output folder" : ("unknown option " + wrong).c_str(), kUsage);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromStdString(folder));
     if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "cannot create %s\n", folder.c_str());
         return 1;
     }
+    if (web_icons) return writeWebIcons(out);
 
     int failures = 0;
     int written = 0;

@@ -225,6 +225,37 @@ void lamp(QPainter& p, double x, double ground)
 
 }  // namespace
 
+// The coin with its spark on the blue tile: the logo's mark and the app's icon. `tile` is the
+// tile's square; the coin and the spark scale with it (drawn for a tile of 112 points), times
+// `coin`.
+void drawLogoMark(QPainter& p, const QRectF& tile, double corner, double coin = 1)
+{
+    const double k = tile.width() / 112 * coin;
+    p.setPen(Qt::NoPen);
+    QLinearGradient g(tile.topLeft(), tile.bottomRight());
+    g.setColorAt(0, QColor(40, 196, 250));
+    g.setColorAt(1, QColor(0, 158, 224));
+    p.setBrush(g);
+    p.drawRoundedRect(tile, corner, corner);
+
+    // Points coin: a bold white "O", with a paler copy just below it for the
+    // coin's edge.
+    const QPointF centre = tile.center() + QPointF(-2 * k, 0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 95), 12 * k));
+    p.drawEllipse(centre + QPointF(0, 6 * k), 30 * k, 30 * k);
+    p.setPen(QPen(colour::white, 12 * k));
+    p.drawEllipse(centre, 30 * k, 30 * k);
+    // Orange spark on the coin's shoulder, outlined in white to stand clear.
+    const QPointF sparkAt = centre + QPointF(27 * k, -27 * k);
+    const QPainterPath spark = fullSparkle(sparkAt, 15 * k);
+    p.setPen(QPen(colour::white, 3.5 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(colour::accent);
+    p.drawPath(spark);
+    p.setPen(Qt::NoPen);
+    p.drawPath(spark);
+}
+
 void drawLogo(Canvas& c)
 {
     QPainter& p = c.p;
@@ -235,28 +266,7 @@ void drawLogo(Canvas& c)
         p.setBrush(QColor(0, 120, 180, 10));
         p.drawRoundedRect(tile.adjusted(-i, 3 - i + 2, i, i + 3), 30 + i, 30 + i);
     }
-    QLinearGradient g(tile.topLeft(), tile.bottomRight());
-    g.setColorAt(0, QColor(40, 196, 250));
-    g.setColorAt(1, QColor(0, 158, 224));
-    p.setBrush(g);
-    p.drawRoundedRect(tile, 30, 30);
-
-    // Points coin: a bold white "O", with a paler copy just below it for the
-    // coin's edge.
-    const QPointF centre = tile.center() + QPointF(-2, 0);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 95), 12));
-    p.drawEllipse(centre + QPointF(0, 6), 30, 30);
-    p.setPen(QPen(colour::white, 12));
-    p.drawEllipse(centre, 30, 30);
-    // Orange spark on the coin's shoulder, outlined in white to stand clear.
-    const QPointF sparkAt = centre + QPointF(27, -27);
-    const QPainterPath spark = fullSparkle(sparkAt, 15);
-    p.setPen(QPen(colour::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(colour::accent);
-    p.drawPath(spark);
-    p.setPen(Qt::NoPen);
-    p.drawPath(spark);
+    drawLogoMark(p, tile, 30);
 
     // Word mark.
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -267,6 +277,19 @@ void drawLogo(Canvas& c)
     p.setFont(f);
     p.setPen(colour::brand);
     p.drawText(QRectF(0, 134, c.w, 56), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Orvani"));
+}
+
+void drawAppIcon(Canvas& c)
+{
+    // The tile fills the icon, with the corners a phone's launcher would give it.
+    drawLogoMark(c.p, QRectF(0, 0, c.w, c.h), c.w * 30 / 112);
+}
+
+void drawMaskableAppIcon(Canvas& c)
+{
+    // The launcher cuts its own shape out of the whole square: the blue runs to every edge and
+    // the coin with its spark stays inside the middle circle of 80 %, which every shape keeps.
+    drawLogoMark(c.p, QRectF(0, 0, c.w, c.h), 0, 0.8);
 }
 
 void drawAvatarSample(Canvas& c)

@@ -27,10 +27,10 @@ bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-void clearPhotoCache(engine::Platform& platform) {
-    if (!fileExists(platform, kPhotoSelectionFile, engine::Folder::Caches)) return;
-    const std::string error = platform.removeFile(platform.pathFor(kPhotoSelectionFile, engine::Folder::Caches));
-    if (!error.empty()) platform.log(std::string("Error removing file: ") + kPhotoSelectionFile + ":" + error);
+void clearPhotoCache(engine::Platform& platform, const std::string& scratch) {
+    if (!fileExists(platform, scratch, engine::Folder::Caches)) return;
+    const std::string error = platform.removeFile(platform.pathFor(scratch, engine::Folder::Caches));
+    if (!error.empty()) platform.log("Error removing file: " + scratch + ":" + error);
 }
 
 }  // namespace orvani::lib_util

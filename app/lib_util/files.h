@@ -25,8 +25,9 @@ bool fileExists(const engine::Platform& platform, const std::string& name,
 // file is written under them.
 bool isPlainFileName(const std::string& name);
 
-// Removes the photo-selection file when it is there, so that its presence after the picker
-// closes means a photo was chosen. Called just before the picker opens.
-void clearPhotoCache(engine::Platform& platform);
+// Removes the photo-selection file (or the named scratch file of a flow that has its own) when it
+// is there, so that its presence after the picker closes means a photo was chosen. Called just
+// before the picker opens.
+void clearPhotoCache(engine::Platform& platform, const std::string& scratch = kPhotoSelectionFile);
 
 }  // namespace orvani::lib_util

@@ -43,22 +43,22 @@ struct InputSpec {
     bool box = false;
 };
 
-// A picture flow of this visit; `apply` gets the stored name while the visit lasts.
-PictureFlow pictureFlow(ShopEditor& e, std::string localName, void (*apply)(ShopEditor&, const std::string&)) {
-    return {.screen = engine::weak(e.screen),
-            .shopid = json::text(e.shopid).value_or(""),
-            .localName = std::move(localName),
-            .uploaded = [editor = e.weak_from_this(), apply](const std::string& name) {
-                if (auto e = editor.lock()) apply(*e, name);
-            }};
-}
-
 // The stored name of the ID-card copy, or the faint request for one. A service name is long:
 // it keeps to one line beside the button, cut at its end, rather than wrapping up into the label.
 void showIdCard(engine::Text& line, const std::string& name) {
     line.setText(name.empty() ? "กรุณาแนบไฟล์บัตรประชาชน" : name);
     cutToLines(line, 1);
     line.alpha = name.empty() ? kFaint : 1;
+}
+
+// A picture that the service has stored becomes the form's file name.
+void pictureUploaded(ShopEditor& e, PictureKind kind, const std::string& name) {
+    if (kind == PictureKind::ShopPicture) {
+        e.form.shopPict = name;
+        return;
+    }
+    e.form.shopIdCardPict = name;
+    showIdCard(*e.idCardLine, name);
 }
 
 void openAlbum(ShopEditor& e) {
@@ -83,12 +83,16 @@ public:
         e.pictureSlot->y = y_ + 12 + kAvatarSize * kAvatarScale / 2;
         e.pictureSlot->xScale = e.pictureSlot->yScale = kAvatarScale;
         e.pictureSlot->insert(lib_util::createAvatar(app_.engine, e.shopPictUrl, e.form.shopPict, 0, 0));
+        e.pictures = std::make_shared<ShopPictures>(
+            app_, ShopPictures::Setup{.screen = engine::weak(e.screen),
+                                      .slot = engine::weak(e.pictureSlot),
+                                      .shopid = json::text(e.shopid).value_or(""),
+                                      .stamp = e.stamp,
+                                      .uploaded = [editor = e.weak_from_this()](PictureKind kind, const std::string& name) {
+                                          if (auto e = editor.lock()) pictureUploaded(*e, kind, name);
+                                      }});
         e.pictureSlot->addTouchListener([&e](const engine::TouchEvent& touch) {
-            if (touch.phase == engine::TouchPhase::Ended)
-                pickShopPicture(e.app, engine::weak(e.pictureSlot),
-                                pictureFlow(e, shopPictureName(e.stamp), [](ShopEditor& editor, const std::string& name) {
-                                    editor.form.shopPict = name;
-                                }));
+            if (touch.phase == engine::TouchPhase::Ended) e.pictures->start(PictureKind::ShopPicture);
             return true;
         });
         y_ += 12 + kAvatarSize * kAvatarScale + 6;
@@ -293,13 +297,8 @@ void buildForm(ShopEditor& e) {
     e.positionLine->setText(positioned ? positionText(e.form) : "กรุณาระบุพิกัดร้านค้า");
     e.positionLine->alpha = positioned ? 1 : kFaint;
 
-    e.idCardLine = b.lineWithButton(Section::IdCard, "แนบสำเนาบัตรประชาชน", "แนบไฟล์", [&e] {
-        attachIdCard(e.app, pictureFlow(e, idCardName(json::text(e.shopid).value_or(""), e.stamp),
-                                              [](ShopEditor& editor, const std::string& name) {
-                                                  editor.form.shopIdCardPict = name;
-                                                  showIdCard(*editor.idCardLine, name);
-                                              }));
-    });
+    e.idCardLine = b.lineWithButton(Section::IdCard, "แนบสำเนาบัตรประชาชน", "แนบไฟล์",
+                                    [&e] { e.pictures->start(PictureKind::IdCard); });
     showIdCard(*e.idCardLine, e.form.shopIdCardPict);
 
     b.album();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/class/popuplocation.h"
+#include "editshop_pictures.h"
 #include "engine/display.h"
 #include "engine/text_field.h"
 #include "engine/widgets/scroll_view.h"
@@ -50,6 +51,8 @@ struct ShopEditor : std::enable_shared_from_this<ShopEditor> {
     // The buttons beside the position and ID-card lines, hidden with the native inputs.
     std::vector<std::shared_ptr<engine::Group>> lineButtons;
     std::shared_ptr<engine::Group> pictureSlot;
+    // The shop-picture and ID-card flows of this visit.
+    std::shared_ptr<ShopPictures> pictures;
     // Over the form, under any picker or popup: takes every touch while a chooser is open.
     std::shared_ptr<engine::Rect> touchGuard;
 

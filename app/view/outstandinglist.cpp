@@ -39,21 +39,27 @@ OwingShop owingShopOf(const json::Value& record) {
 }
 
 void drawShop(App& app, engine::Group& row, const engine::TableRow& info, const OwingShop& shop) {
-    // A name long enough to push its lines out of the row is cut at the row's edge.
-    row.clip = engine::Bounds{0, 0, info.width, info.height};
     auto avatar = lib_util::createAvatar(app.engine, shop.shopPictUrl, shop.shopPict,
                                          10 + kAvatarSize * kAvatarScale / 2, info.height / 2);
     avatar->xScale = avatar->yScale = kAvatarScale;
     row.insert(avatar);
 
-    auto name = newTopLeftText(row, shop.shopName, kTextLeft, 12, {engine::Font::systemBold(), 16, info.width - 130},
+    // A name long enough to push its lines out of the row is cut at the row's edge, with them.
+    // Only such a row clips its texts: a clipping window inside the list would make a scrolling
+    // frame paint the texts under it again wherever the list's own window cuts it, where it
+    // could otherwise move the pixels already drawn.
+    auto texts = engine::newGroup(row);
+    auto name = newTopLeftText(*texts, shop.shopName, kTextLeft, 12, {engine::Font::systemBold(), 16, info.width - 130},
                                engine::Color::black());
     double y = 12 + name->contentSize().height + 6;
+    double bottom = y;
     for (std::string line : {income::baht("ค้างจ่ายรวม  " + shop.amount), income::baht("คิดเป็นค่าคอมฯ  " + shop.commission),
                              "เบอร์ติดต่อ : " + shop.mobile}) {
-        newTopLeftText(row, std::move(line), kTextLeft, y, {engine::Font::system(), 14}, kRowGrey);
+        auto text = newTopLeftText(*texts, std::move(line), kTextLeft, y, {engine::Font::system(), 14}, kRowGrey);
+        bottom = y + text->contentSize().height;
         y += kLineHeight;
     }
+    if (bottom > info.height) texts->clip = engine::Bounds{0, 0, info.width, info.height};
     income::addChevron(row, info.width, info.height);
 }
 

@@ -27,9 +27,7 @@ void decide(App& app, const engine::Weak<engine::Group>& screen) {
         app.api->memberlogin(loginRequest(app, mobile, pin), [&app, screen, mobile, pin](const Reply& reply) {
             app.platform.setActivityIndicator(false);
             if (screen.expired()) return;
-            if (hasCode(reply, "0000"))
-                signInCompletion(app, mobile, pin, *reply, screen);
-            else
+            if (!hasCode(reply, "0000") || !signInCompletion(app, mobile, pin, *reply, screen))
                 goTo(app, "view.login", Move::Fade);
         });
     });
@@ -56,6 +54,14 @@ private:
 json::Value lastRecord(const json::Value& reply) {
     json::Value info = json::field(reply, "returnInfo");
     return info.is_array() ? info.back() : info;
+}
+
+// A token or member identifier that a later request can carry: a text that is not empty, or a
+// number.
+bool usableCredential(const json::Value& value) {
+    if (value.is_number()) return true;
+    const auto text = json::text(value);
+    return value.is_string() && text && !text->empty();
 }
 
 void takeMember(MyApp& my, const json::Value& record) {
@@ -102,10 +108,18 @@ engine::Json loginRequest(const App& app, const std::string& mobile, const std::
     return request;
 }
 
-void signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
+bool signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
                       engine::Weak<engine::Group> screen) {
     MyApp& my = app.myapp;
-    takeMember(my, lastRecord(reply));
+    const json::Value record = lastRecord(reply);
+    // Without its token and member identifier the sign-in could not be used by any later
+    // request: it counts as refused, and nothing of it is kept.
+    if (!usableCredential(json::field(record, "memToken")) || !usableCredential(json::field(record, "memId"))) {
+        app.log("memberlogin: the reply holds no usable memToken or memId");
+        showServiceFailure(app, std::nullopt, app.dict("warning"), "OK");
+        return false;
+    }
+    takeMember(my, record);
     app.db.SET_DATA("username", mobile);
     app.db.SET_DATA("password", pin);
     app.db.SET_DATA("user_type", "username");
@@ -122,9 +136,10 @@ void signInCompletion(App& app, const std::string& mobile, const std::string& pi
                           app.myapp.platformName == "android" ? app.myapp.android_path : app.myapp.ios_path;
                       if (link && !link->empty()) app.platform.openUrl(*link);
                   });
-        return;
+        return true;
     }
     enterHome(app, screen);
+    return true;
 }
 
 }  // namespace orvani

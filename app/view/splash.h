@@ -20,7 +20,9 @@ engine::Json loginRequest(const App& app, const std::string& mobile, const std::
 // What follows an accepted memberlogin, on the splash and on the sign-in screen: keeps the
 // sign-in, asks for the member details and enters the home screen (or shows the update alert).
 // `screen` is the content of the screen that signed in; nothing happens once it is gone.
-void signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
+// A reply without a usable `memToken` or `memId` counts as refused: the general alert, nothing
+// stored, and false.
+bool signInCompletion(App& app, const std::string& mobile, const std::string& pin, const json::Value& reply,
                       engine::Weak<engine::Group> screen);
 
 }  // namespace orvani

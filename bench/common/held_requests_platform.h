@@ -22,6 +22,11 @@ public:
     // Reads the reply's body with the waiting request's reader, on a thread of its own, as the
     // network's transfer thread does before it hands the reply over (and frees the body there).
     void readOffTheEventThread(engine::HttpResponse& response) const;
+    // Tells the waiting request how long its body is so far, as the network's transfer thread
+    // does each time a piece of it has come in (on the thread that collects it).
+    void bodyGrew(std::size_t bytesSoFar) const {
+        if (growing_) growing_(bytesSoFar);
+    }
     // Answers the waiting request, as the network's completion would.
     void answer(const engine::HttpResponse& response);
 
@@ -41,6 +46,7 @@ public:
                  std::function<void(const engine::HttpResponse&)> done) override {
         url_ = request.url;
         reader_ = std::move(request.readBody);
+        growing_ = std::move(request.bodyGrowing);
         done_ = std::move(done);
     }
     void download(const std::string& url, const std::string& fileName,
@@ -73,6 +79,7 @@ private:
     qtplatform::QtPlatform& qt_;
     std::string url_;
     engine::BodyReader reader_;
+    engine::BodyGrowth growing_;
     std::function<void(const engine::HttpResponse&)> done_;
 };
 

@@ -5,21 +5,34 @@
 # the event thread), then the five slowest frames of all runs with what ran in them. Frames that
 # wrote a screenshot are the tour's own work and are left out (their number is shown).
 #
-#   bench/frames/run.sh BUILD_DIR [TOUR] [RUNS]
+#   bench/frames/run.sh [--phone] BUILD_DIR [TOUR] [RUNS]
 #
 # TOUR defaults to tours/demo.tour, RUNS to 1. The logs stay in KEEP_DIR when it is set.
+# --phone runs the app (not the stand-in) on a phone's budget: one core at a third of its speed
+# (see bench/common/phone_budget.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+usage="usage: $0 [--phone] BUILD_DIR [TOUR] [RUNS]"
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [TOUR] [RUNS]" >&2
+phone=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --help | -h) echo "$usage"; exit 0 ;;
+    --phone) phone=1; shift ;;
+    -*) echo "$0: unknown option $1" >&2; echo "$usage" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+  echo "$usage" >&2
   exit 2
 fi
 if [ -z "${ORVANI_IN_SESSION:-}" ]; then
-  exec "$root/scripts/session.sh" "$0" "$@"
+  exec "$root/scripts/session.sh" "$0" ${phone:+--phone} "$@"
 fi
+source "$root/bench/common/phone_budget.sh"
 
 build=$(cd "$1" && pwd)
 tour=$(cd "$(dirname "${2:-$root/tours/demo.tour}")" && pwd)/$(basename "${2:-demo.tour}")
@@ -36,9 +49,13 @@ mkdir -p "$work"
 standin=
 cleanup() {
   [ -n "$standin" ] && kill "$standin" 2>/dev/null || true
+  phone_budget_stop
   [ -n "${KEEP_DIR:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+if [ -n "$phone" ]; then
+  phone_budget_start || exit 1
+fi
 
 summary="$work/summary"
 : >"$summary"
@@ -49,7 +66,7 @@ for run in $(seq 1 "$runs"); do
   status=0
   ORVANI_STANDIN_LOG="$dir/standin/standin.log" HOME="$dir/phone" XDG_DATA_HOME="$dir/phone/data" \
     XDG_CACHE_HOME="$dir/phone/cache" XDG_CONFIG_HOME="$dir/phone/config" \
-    "$agent" --offscreen --script "$tour" --shots "$dir/shots" --frame-log "$dir/frames.log" \
+    ${phone_run[@]+"${phone_run[@]}"} "$agent" --offscreen --script "$tour" --shots "$dir/shots" --frame-log "$dir/frames.log" \
     2>"$dir/app.log" || status=$?
   kill "$standin" 2>/dev/null || true
   wait "$standin" 2>/dev/null || true
@@ -63,6 +80,7 @@ for run in $(seq 1 "$runs"); do
 done
 
 echo "$(basename "$tour"), offscreen 1080x1920, $runs run(s); a frame is a stretch of work on the event thread"
+[ -z "$phone" ] || echo "on a phone's budget: $phone_budget"
 awk '
   / screenshot=/ { shots[$1]++; next }
   {

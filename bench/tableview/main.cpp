@@ -7,6 +7,10 @@
 //     event thread (as the network's transfer thread does it), the reply's event (the client's
 //     log, the tab's handling, the rows in view) and the frame after it (the engine's frame,
 //     painting the stage into a picture of the device's size) apart;
+//     The reply's bytes come in while the tab waits for them, at the pace of a link of
+//     --link MBIT (100 by default; 0 hands them over all at once), piece by piece as the
+//     network's transfer thread collects them, telling the service client as they grow, and
+//     "from the reply's bytes" is from the last of them;
 //   - from the reply's bytes to the first frame with every picture in view drawn: the window's
 //     cache reads and makes the pictures on worker threads, and their results come back as events
 //     (taken in here as the event loop would, between frames);
@@ -22,7 +26,7 @@
 //
 //   orvani-bench-tableview --prepare REPLY_FILE --rows N   writes a reply of N shops and the shop
 //                                                         pictures into the caches folder
-//   orvani-bench-tableview --reply REPLY_FILE [--frames F] [--shot PNG]
+//   orvani-bench-tableview --reply REPLY_FILE [--frames F] [--link MBIT] [--shot PNG]
 //                                                         measures (F = 600 by default), and
 //                                                         saves the first frame with every
 //                                                         picture drawn
@@ -58,10 +62,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,13 +90,15 @@ struct Arguments {
     std::optional<std::string> shot;     // where to save the first frame with rows
     std::size_t rows = 0;
     int frames = 600;
+    double linkMbit = 100;
     bool help = false;
     std::string error;
 };
 
 constexpr const char* kUsage =
     "usage: orvani-bench-tableview --prepare REPLY_FILE --rows N\n"
-    "       orvani-bench-tableview --reply REPLY_FILE [--frames F] [--shot PNG]\n";
+    "       orvani-bench-tableview --reply REPLY_FILE [--frames F] [--link MBIT] [--shot PNG]\n"
+    "  --link MBIT: the reply comes in at MBIT megabits a second (default 100); 0: all at once\n";
 
 Arguments parseArguments(int argc, char** argv) {
     using bench::parseNumber;
@@ -100,7 +109,8 @@ Arguments parseArguments(int argc, char** argv) {
             a.help = true;
             return a;
         }
-        if (name != "--prepare" && name != "--reply" && name != "--shot" && name != "--rows" && name != "--frames") {
+        if (name != "--prepare" && name != "--reply" && name != "--shot" && name != "--rows" && name != "--frames" &&
+            name != "--link") {
             a.error = "unknown option " + name;
             return a;
         }
@@ -118,6 +128,8 @@ Arguments parseArguments(int argc, char** argv) {
             a.shot = value;
         else if (name == "--rows")
             understood = parseNumber(value, a.rows);
+        else if (name == "--link")
+            understood = parseNumber(value, a.linkMbit) && a.linkMbit >= 0;
         else
             understood = parseNumber(value, a.frames) && a.frames > 0;
         if (!understood) {
@@ -195,16 +207,31 @@ int prepare(const Arguments& a, const qtplatform::AppFolders& folders) {
     return out ? 0 : 1;
 }
 
-// The reply's bytes as the network collects them: appended piece by piece as they arrive (curl
-// hands over at most 16 kB at a time), so the text has the spare room a grown string has.
-std::optional<std::string> readReply(const std::string& file) {
+// curl hands over at most this much of a body at a time.
+constexpr std::size_t kPiece = 16 * 1024;
+
+// The reply's bytes as the network collects them: read from the file piece by piece and
+// appended as they arrive, so the text has the spare room a grown string has. With a link's
+// rate, each piece comes when the link has carried it, and `grew` is told the length so far.
+std::optional<std::string> collect(const std::string& file, double linkMbit, const std::function<void(std::size_t)>& grew) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string body;
-    char piece[16 * 1024];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) body.append(piece, static_cast<std::size_t>(in.gcount()));
+    char piece[kPiece];
+    const auto start = std::chrono::steady_clock::now();
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        const auto size = static_cast<std::size_t>(in.gcount());
+        if (linkMbit > 0) {
+            const double seconds = static_cast<double>(body.size() + size) * 8 / (linkMbit * 1e6);
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
+        }
+        body.append(piece, size);
+        if (linkMbit > 0) grew(body.size());
+    }
     return body;
 }
+
+std::optional<std::string> readReply(const std::string& file) { return collect(file, 0, {}); }
 
 struct Spread {
     double median = 0, p95 = 0, most = 0;
@@ -242,8 +269,7 @@ engine::TouchEvent drag(engine::TouchPhase phase, double y) {
 
 int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine::Engine& engine,
             HeldRequestsPlatform& network) {
-    auto body = readReply(*a.reply);
-    if (!body) {
+    if (!std::ifstream(*a.reply)) {
         std::fprintf(stderr, "cannot read %s\n", a.reply->c_str());
         return 1;
     }
@@ -281,9 +307,21 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
         std::fprintf(stderr, "the list tab sent no request\n");
         return 1;
     }
+    // The reply's bytes come in on a transfer thread meanwhile.
+    std::optional<std::string> body;
+    const double transferStart = wallMs();
+    std::thread transfer([&] {
+        body = collect(*a.reply, a.linkMbit, [&](std::size_t bytes) { network.bodyGrew(bytes); });
+    });
     frame();
     // The reply takes a while: by then the tab's own pictures (the placeholder) are at hand.
     untilPicturesDrawn();
+    transfer.join();
+    const double transferMs = wallMs() - transferStart;
+    if (!body) {
+        std::fprintf(stderr, "cannot read %s\n", a.reply->c_str());
+        return 1;
+    }
 
     // The reply's bytes are here, as the network hands them over: the reply's event, then a frame.
     // As the network's, the bytes are freed on the thread that read them.
@@ -349,12 +387,12 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
     char preMain[32] = "na";
     if (startup.preMainMs()) std::snprintf(preMain, sizeof preMain, "%.3f", *startup.preMainMs());
     std::printf(
-        "tableview rows=%s bytes=%zu pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_read_ms=%.3f reply_event_ms=%.3f "
+        "tableview rows=%s bytes=%zu link_mbit=%g transfer_ms=%.1f pre_main_ms=%s start_to_frame_ms=%.3f reply_to_frame_ms=%.3f reply_read_ms=%.3f reply_event_ms=%.3f "
         "reply_frame_ms=%.3f reply_to_pictures_ms=%.3f picture_frames=%d decode_ms=%.3f leave_ms=%.3f frames=%d "
         "frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f frame_cpu_max_ms=%.3f frame_thread_cpu_median_ms=%.3f "
         "frame_thread_cpu_p95_ms=%.3f frame_thread_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f "
         "peak_rss_kb=%ld rss_kb=%ld objects_first=%zu objects_max=%zu\n",
-        count.c_str(), bytes, preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
+        count.c_str(), bytes, a.linkMbit, transferMs, preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
         replyRead - replyStart, replyHandled - replyRead, replyEnd - replyHandled, picturesEnd - replyStart,
         pictureFrames, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95, cpuSpread.most,
         threadCpuSpread.median, threadCpuSpread.p95, threadCpuSpread.most, wallSpread.median, wallSpread.p95, peakKb,

@@ -3,9 +3,14 @@
 # an empty list, the base of the memory per row). Each size runs RUNS times (default 3), each in
 # a process of its own with empty data and cache folders; the table shows the medians.
 #
-#   bench/tableview/run.sh BUILD_DIR [FRAMES] [RUNS]
+#   bench/tableview/run.sh [--phone] [--rows "N ..."] [--link MBIT] BUILD_DIR [FRAMES] [RUNS]
 #
-# "reply->rows" runs from the reply's bytes to the first painted frame with rows: the decoding,
+# --rows measures those sizes alone (0 must be among them for "B/row"); --link is the pace the
+# reply's bytes come in at, in megabits a second (100 by default; 0 hands them over at once);
+# --phone runs the benchmark on a phone's budget, one core at a third of its speed (see
+# bench/common/phone_budget.sh).
+#
+# "reply->rows" runs from the reply's last byte to the first painted frame with rows: the decoding,
 # off the event thread as the network does it ("read"), the reply's event (the client's log, the
 # tab filling its table) and the frame after it apart.
 # "reply->pics" runs from the same bytes to the first frame with every picture in view drawn: the
@@ -18,8 +23,25 @@
 # list's, per row. "leave" is the agent leaving the tab: its group removed and a frame.
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [FRAMES] [RUNS]" >&2
+usage="usage: $0 [--phone] [--rows \"N ...\"] [--link MBIT] BUILD_DIR [FRAMES] [RUNS]"
+phone=
+sizes="0 100 1000 10000 50000"
+link=100
+while [ $# -gt 0 ]; do
+  case $1 in
+    --help | -h) echo "$usage"; exit 0 ;;
+    --phone) phone=1; shift ;;
+    --rows | --link)
+      [ $# -ge 2 ] || { echo "$0: $1 needs a value" >&2; exit 2; }
+      [[ $2 =~ ^[0-9][0-9\ .]*$ ]] || { echo "$0: bad value for $1: $2" >&2; exit 2; }
+      if [ "$1" = --rows ]; then sizes=$2; else link=$2; fi
+      shift 2 ;;
+    -*) echo "$0: unknown option $1" >&2; echo "$usage" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+  echo "$usage" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -28,8 +50,13 @@ runs=${3:-3}
 bench="$build/bench/tableview/orvani-bench-tableview"
 [ -x "$bench" ] || { echo "no $bench: build it first" >&2; exit 2; }
 
+source "$(dirname "$0")/../common/phone_budget.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'phone_budget_stop; rm -rf "$work"' EXIT
+if [ -n "$phone" ]; then
+  phone_budget_start || exit 1
+  echo "on a phone's budget: $phone_budget"
+fi
 
 field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<"$2"; }
 # The median of the numbers on standard input.
@@ -44,7 +71,7 @@ printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %9s %7s %7s %9s\n' rows "
 printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %9s %7s %7s %9s\n' "" ms ms ms ms "" ms ms "ms/frame" "ms/frame" MB "" \
   MB "first/max"
 base_kb=
-for rows in 0 100 1000 10000 50000; do
+for rows in $sizes; do
   folders="$work/$rows"
   mkdir -p "$folders"
   export XDG_DATA_HOME="$folders/data" XDG_CACHE_HOME="$folders/cache"
@@ -53,8 +80,8 @@ for rows in 0 100 1000 10000 50000; do
   for run in $(seq 1 "$runs"); do
     line=$(
       # The launch time is taken as late as the shell allows: the next thing is exec.
-      ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec "$bench" --reply "$folders/reply.json" --frames "$frames" \
-        2>"$folders/stderr"
+      ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec ${phone_run[@]+"${phone_run[@]}"} "$bench" \
+        --reply "$folders/reply.json" --frames "$frames" --link "$link" 2>"$folders/stderr"
     ) || { echo "$rows rows: the benchmark failed; its log:" >&2; tail -n 20 "$folders/stderr" >&2; exit 1; }
     [ "$(field rows "$line")" = "$rows" ] || { echo "$rows rows: the tab counted $(field rows "$line")" >&2; exit 1; }
     echo "$line" >>"$folders/lines"
@@ -63,9 +90,9 @@ for rows in 0 100 1000 10000 50000; do
   for name in "${names[@]}"; do
     m[$name]=$(while read -r line; do field "$name" "$line"; done <"$folders/lines" | median)
   done
-  [ -n "$base_kb" ] || base_kb=${m[peak_rss_kb]}
+  [ -n "$base_kb" ] || [ "$rows" -ne 0 ] || base_kb=${m[peak_rss_kb]}
   per_row=-
-  [ "$rows" -gt 0 ] && per_row=$(awk -v p="${m[peak_rss_kb]}" -v b="$base_kb" -v n="$rows" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
+  [ "$rows" -gt 0 ] && [ -n "$base_kb" ] && per_row=$(awk -v p="${m[peak_rss_kb]}" -v b="$base_kb" -v n="$rows" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
   printf '%-7s %11.1f %11.1f %6.1f/%6.1f/%-6.1f %11.1f %3s %8.1f %8.1f %7.2f/%5.2f/%-9.2f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' \
     "$rows" "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_read_ms]}" "${m[reply_event_ms]}" \
     "${m[reply_frame_ms]}" "${m[reply_to_pictures_ms]}" "${m[picture_frames]}" "${m[decode_ms]}" "${m[leave_ms]}" \
@@ -74,4 +101,11 @@ for rows in 0 100 1000 10000 50000; do
     "$(awk -v k="${m[peak_rss_kb]}" 'BEGIN { print k / 1024 }')" "$per_row" \
     "$(awk -v k="${m[rss_kb]}" 'BEGIN { print k / 1024 }')" "${m[objects_first]}/${m[objects_max]}"
 done
-echo "(medians of $runs runs; $frames scrolling frames of 10 points each; a row is 100 points; objects: live display objects)"
+echo "(medians of $runs runs; $frames scrolling frames of 10 points each; a row is 100 points; objects: live display objects;"
+echo " the reply came in at $link Mbit/s, 0: all at once)"
+for rows in $sizes; do
+  # The whole spread of the reply's last byte to the first frame with rows, for the tail.
+  [ "$runs" -ge 5 ] || break
+  sort -g <<<"$(while read -r line; do field reply_to_frame_ms "$line"; done <"$work/$rows/lines")" |
+    awk -v rows="$rows" '{ v[NR] = $1 } END { r = int(0.95 * NR + 0.999); printf "reply->rows at %s rows over %d runs: median %.1f, p95 %.1f, most %.1f ms\n", rows, NR, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[r], v[NR] }'
+done

@@ -229,6 +229,18 @@ std::string FakePlatform::removeFile(const std::filesystem::path& file) {
     return Platform::removeFile(file);
 }
 
+void FakePlatform::failRename(std::string fileName, std::string reason) {
+    if (reason.empty())
+        failedRenames_.erase(fileName);
+    else
+        failedRenames_[std::move(fileName)] = std::move(reason);
+}
+
+std::string FakePlatform::renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (auto it = failedRenames_.find(from.filename().string()); it != failedRenames_.end()) return it->second;
+    return Platform::renameFile(from, to);
+}
+
 // Text and log
 
 engine::Size FakePlatform::measure(const std::string& text, const engine::TextStyle& style) const {

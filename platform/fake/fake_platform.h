@@ -115,6 +115,9 @@ public:
 
     // Makes removeFile of every file of that name fail with that reason.
     void failRemoval(std::string fileName, std::string reason);
+    // Makes renameFile of every file of that name (the one renamed) fail with that reason; an
+    // empty reason lets it work again.
+    void failRename(std::string fileName, std::string reason);
 
     const std::vector<std::string>& logLines() const { return logLines_; }
     bool logged(std::string_view substring) const;
@@ -126,6 +129,7 @@ public:
     void log(std::string_view line) override { logLines_.emplace_back(line); }
     std::filesystem::path folderPath(engine::Folder folder) const override;
     std::string removeFile(const std::filesystem::path& file) override;
+    std::string renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) override;
     void setActivityIndicator(bool shown) override { activityIndicator_ = shown; }
     void setStatusBarTranslucent() override { statusBarTranslucent_ = true; }
@@ -195,6 +199,7 @@ private:
     std::function<void(bool)> onPhotoPicked_;
 
     std::map<std::string, std::string> failedRemovals_;
+    std::map<std::string, std::string> failedRenames_;
     std::vector<std::string> logLines_;
 };
 

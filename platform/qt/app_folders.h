@@ -4,6 +4,9 @@
 //   caches     <cache location>       (pictures; the app empties it at launch)
 //   package    the read-only files of the app (assets/...)
 // and the device identifier, made once and kept in <app data>/device-id.
+// They hold the agent's mobile number, the device identifier and the pictures of shops and ID
+// cards: the folders are the owner's only (0700) and so is every file in them (0600), also
+// when they were made by an earlier version with looser modes.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +19,8 @@ struct AppFolders {
     std::filesystem::path caches;
     std::filesystem::path package;
 
-    // Reads the standard locations (QCoreApplication's name must be set) and creates the
-    // writable folders when they are missing.
+    // Reads the standard locations (QCoreApplication's name must be set), creates the
+    // writable folders when they are missing and makes them and what they hold the owner's only.
     static AppFolders standard(std::filesystem::path package);
 };
 

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +62,9 @@ qtplatform::PositionSource positionSource(const qtplatform::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the app writes (its store with the mobile number, the device identifier, pictures
+    // of shops and ID cards) is the owner's only, as on a phone.
+    ::umask(077);
     using namespace qtplatform;
     StartupProbe startup;
     const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -114,7 +114,9 @@ public:
 
 private:
     static size_t received(char* data, size_t, size_t size, void* self) {
-        static_cast<RequestTransfer*>(self)->body_.append(data, size);
+        auto& transfer = *static_cast<RequestTransfer*>(self);
+        transfer.body_.append(data, size);
+        if (transfer.request_.bodyGrowing) transfer.request_.bodyGrowing(transfer.body_.size());
         return size;
     }
 

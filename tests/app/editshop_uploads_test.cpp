@@ -27,6 +27,12 @@ struct Uploads : Editor {
                 names.push_back(entry.path().filename().string());
         return names;
     }
+    std::string bytesOf(const std::string& name) {
+        std::ifstream file(h.platform().pathFor(name, engine::Folder::Caches), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
     static double shorterSide(const engine::DisplayObject& picture) {
         const engine::Bounds b = picture.contentBounds();
         return std::min(b.width(), b.height());
@@ -51,7 +57,8 @@ TEST_F(Uploads, AChosenShopPictureIsUploadedAndItsStoredNameSaved) {
     ASSERT_TRUE(h.platform().photoPickOpen());
     h.platform().choosePhoto(photo());
     h.advance(600);
-    const auto preview = h.shownImages("select-photo.jpg");
+    ASSERT_EQ(cached("avatar_member[0-9]{14}\\.png").size(), 1u);
+    const auto preview = h.shownImages(cached("avatar_member[0-9]{14}\\.png").front());
     ASSERT_EQ(preview.size(), 1u);
     EXPECT_NEAR(shorterSide(*preview.front()), 75, 0.5) << "the chosen picture in its place, at the avatar's size";
     h.advance(1000);
@@ -97,4 +104,61 @@ TEST_F(Uploads, AnUploadThatEndsAfterTheEditorWasLeftChangesNothing) {
 
     openFromMyShops(newShop());
     EXPECT_TRUE(find("กรุณาแนบไฟล์บัตรประชาชน"));
+}
+
+// The agent picks the shop's picture and, within a second, attaches the ID card: each goes up as
+// its own kind with its own photo, the circle shows the shop's photo, and each name lands in its
+// own field. The ID card must never become the shop's public picture.
+TEST_F(Uploads, TheShopPictureAndTheIdCardChosenInQuickSuccessionKeepTheirOwnPhotos) {
+    std::ifstream file(h.platform().pathFor("assets/inviteHome.png", engine::Folder::Package), std::ios::binary);
+    std::ostringstream read;
+    read << file.rdbuf();
+    const std::string card = read.str();
+    for (double between : {0.0, 300.0}) {
+        openFromMyShops(newShop());
+        const size_t before = h.platform().requestsTo("uploadpict").size();
+        h.platform().reply("uploadpict", ScriptedReply::json(stored("first-stored.png"), 200));
+        h.platform().reply("uploadpict", ScriptedReply::json(stored("second-stored.png"), 200));
+        touchThePicture();
+        h.advance(150);
+        ASSERT_TRUE(h.platform().photoPickOpen()) << between;
+        h.platform().choosePhoto(photo());
+        h.advance(between);
+        // Quick flicks down the form to the button, as a hurried agent does.
+        const double chosenAt = h.platform().now();
+        auto button = text("แนบไฟล์");
+        ASSERT_TRUE(button);
+        for (int flick = 0; flick < 10 && button->contentBounds().yMax > my().height * 0.9; ++flick) {
+            h.drag({my().width - 8, my().height * 0.9}, {my().width - 8, my().height * 0.1}, 3);
+            h.advance(20);
+        }
+        touchForm();
+        h.tap(*button);
+        ASSERT_LT(h.platform().now() - chosenAt, 1400) << "the attach came while the shop picture waited";
+        h.advance(150);
+        ASSERT_TRUE(h.platform().photoPickOpen()) << between;
+        h.platform().choosePhoto(card);
+        h.advance(2500);
+        const auto all = h.platform().requestsTo("uploadpict");
+        ASSERT_EQ(all.size(), before + 2) << between;
+        for (auto upload = all.begin() + static_cast<std::ptrdiff_t>(before); upload != all.end(); ++upload) {
+            ASSERT_TRUE(upload->upload) << between;
+            const bool shopPicture = upload->header("Module") == "01";
+            EXPECT_TRUE(upload->upload->bytes == (shopPicture ? photo() : card))
+                << between << ": " << upload->header("Module").value_or("") << " went up with the other photo";
+        }
+        // The replies go in the order of the uploads.
+        const bool shopFirst = all[before].header("Module") == "01";
+        const std::string shopName = shopFirst ? "first-stored.png" : "second-stored.png";
+        const std::string cardName = shopFirst ? "second-stored.png" : "first-stored.png";
+        EXPECT_TRUE(bytesOf(shopName) == photo()) << between << ": the circle's file";
+        EXPECT_TRUE(h.platform().alerts().empty()) << between;
+        EXPECT_TRUE(find(cardName)) << between;
+        scrollToTop();
+        EXPECT_FALSE(h.shownImages(shopName).empty()) << between << ": the circle";
+        const Json sent = saveDraft();
+        EXPECT_EQ(sent["shoppict"], shopName) << between;
+        EXPECT_EQ(sent["idcardpict"], cardName) << between;
+        leaveToHome();
+    }
 }

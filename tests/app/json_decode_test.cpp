@@ -2,10 +2,12 @@
 // reader (with the 64-level limit) made of it before, on the fixtures and on damaged copies of
 // them; and reading the decoded values where they lie.
 #include "app/json_read.h"
+#include "app/json_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <thread>
@@ -48,11 +50,12 @@ bool sameKinds(const Json& a, const Json& b) {
     return true;
 }
 
-std::string nested(int depth, char open, char close) {
+// `depth` levels of lists or objects, the innermost empty or holding `innermost`.
+std::string nested(int depth, char open, char close, const std::string& innermost = "") {
     std::string inner = open == '{' ? "{\"a\":" : "[";
     std::string body;
     for (int i = 1; i < depth; ++i) body += inner;
-    body += open == '{' ? "{}" : "[]";
+    body += innermost.empty() ? std::string(1, open) + close : inner + innermost + close;
     for (int i = 1; i < depth; ++i) body += close;
     return body;
 }
@@ -137,6 +140,13 @@ TEST(JsonDecode, EveryKindOfBodyReadsAsTheTableSays) {
         {"65 levels of lists", nested(65, '[', ']'), none},
         {"64 levels of objects", nested(64, '{', '}'), Json::parse(nested(64, '{', '}'))},
         {"65 levels of objects", nested(65, '{', '}'), none},
+        {"64 levels of lists, a number innermost", nested(64, '[', ']', "1"), Json::parse(nested(64, '[', ']', "1"))},
+        {"65 levels of lists, a number innermost", nested(65, '[', ']', "1"), none},
+        {"64 levels of objects, a text innermost", nested(64, '{', '}', "\"x\""),
+         Json::parse(nested(64, '{', '}', "\"x\""))},
+        {"65 levels of objects, a text innermost", nested(65, '{', '}', "\"x\""), none},
+        {"64 levels, an empty object innermost", nested(63, '[', ']', "{}"), Json::parse(nested(63, '[', ']', "{}"))},
+        {"65 levels, an empty object innermost", nested(64, '[', ']', "{}"), none},
         {"50,000 levels", nested(50'000, '[', ']'), none},
         // Byte order mark and white space.
         {"a byte order mark", "\xEF\xBB\xBF{\"a\":1}", Json{{"a", 1u}}},
@@ -330,12 +340,16 @@ TEST(JsonDecode, AValueKeepsReadingItsOwnReplyWhateverTheThreadDecodesNext) {
     EXPECT_EQ(namesIn(*after), expectedNames("after", 2));
 }
 
-// Each transfer thread has its parser: two threads decoding at once never mix their replies.
-TEST(JsonDecode, TwoThreadsDecodingAtOnceEachReadTheirOwnReplies) {
-    const auto decodeMany = [](const std::string& tag, int& wrong) {
-        for (int round = 0; round < 200; ++round) {
-            const int count = 1 + round % 40;
-            const std::optional<Value> reply = orvani::json::decode(shopsNamed(tag, count));
+namespace {
+
+// Two threads ("a" and "b") each decoding `rounds` list replies at once, of `shopsIn(round)`
+// shops, through `decoded`: how many replies each read wrong.
+std::pair<int, int> wrongOnTwoThreads(int rounds, const std::function<int(int)>& shopsIn,
+                                      const std::function<std::optional<Value>(const std::string&)>& decoded) {
+    const auto decodeMany = [&](const std::string& tag, int& wrong) {
+        for (int round = 0; round < rounds; ++round) {
+            const int count = shopsIn(round);
+            const std::optional<Value> reply = decoded(shopsNamed(tag, count));
             if (!reply || namesIn(*reply) != expectedNames(tag, count)) ++wrong;
         }
     };
@@ -344,6 +358,88 @@ TEST(JsonDecode, TwoThreadsDecodingAtOnceEachReadTheirOwnReplies) {
     std::thread b(decodeMany, "b", std::ref(wrongB));
     a.join();
     b.join();
+    return {wrongA, wrongB};
+}
+
+}  // namespace
+
+// Each transfer thread has its parser: two threads decoding at once never mix their replies.
+TEST(JsonDecode, TwoThreadsDecodingAtOnceEachReadTheirOwnReplies) {
+    const auto [wrongA, wrongB] = wrongOnTwoThreads(
+        200, [](int round) { return 1 + round % 40; }, [](const std::string& body) { return orvani::json::decode(body); });
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+}
+
+namespace {
+
+// A body announced piece by piece as the network collects it, then decoded once it is all in.
+std::optional<Value> decodeAsItComesIn(const std::string& body) {
+    for (std::size_t bytes = 16 * 1024; bytes < body.size(); bytes += 16 * 1024) orvani::json::expectBody(bytes);
+    orvani::json::expectBody(body.size());
+    return orvani::json::decode(body);
+}
+
+// Until the decoder's own thread has done what it was asked (a few seconds at most).
+void untilThePoolIsIdle() {
+    auto& pool = orvani::json::detail::DecoderPool::shared();
+    for (int i = 0; i < 5000 && !pool.idle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(pool.idle());
+}
+
+}  // namespace
+
+// Long replies are read into memory that the decoder keeps and touches ahead of them (writing
+// into it): whatever reads it next, a value keeps its own reply, also while the memory of an
+// earlier reply comes back and is prepared for the next one.
+TEST(JsonDecode, LongRepliesReadTheirOwnWhileTheDecodersMemoryIsPreparedAndReused) {
+    const int shops = 60000;  // about 2 MB
+    const std::string firstBody = shopsNamed("first", shops);
+    ASSERT_GT(firstBody.size(), orvani::json::detail::kPooledFrom);
+    std::optional<Value> first = decodeAsItComesIn(firstBody);
+    ASSERT_TRUE(first);
+
+    // While the first is still read, the next is prepared in fresh memory, and comes in whole
+    // before the preparation is done.
+    const std::optional<Value> second = decodeAsItComesIn(shopsNamed("second", shops * 2));
+    // Broken, announced and prepared for in full: its memory goes back untouched by a reply.
+    std::string brokenBody = shopsNamed("broken", shops);
+    brokenBody.pop_back();
+    for (std::size_t bytes = 16 * 1024; bytes < brokenBody.size(); bytes += 16 * 1024) orvani::json::expectBody(bytes);
+    untilThePoolIsIdle();
+    EXPECT_FALSE(orvani::json::decode(brokenBody));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(namesIn(*first), expectedNames("first", shops));
+    EXPECT_EQ(namesIn(*second), expectedNames("second", shops * 2));
+
+    // The first reply's memory comes back and is prepared (written into) for the next long one,
+    // shorter than the first, so that the first's strings lie past its end.
+    first.reset();
+    for (std::size_t bytes = 16 * 1024; bytes < 1500 * 1024; bytes += 16 * 1024) orvani::json::expectBody(bytes);
+    untilThePoolIsIdle();
+    const std::optional<Value> third = orvani::json::decode(shopsNamed("third", shops / 2));
+    const std::optional<Value> unannounced = orvani::json::decode(shopsNamed("unannounced", shops));
+    ASSERT_TRUE(third && unannounced);
+    EXPECT_EQ(namesIn(*second), expectedNames("second", shops * 2));
+    EXPECT_EQ(namesIn(*third), expectedNames("third", shops / 2));
+    EXPECT_EQ(namesIn(*unannounced), expectedNames("unannounced", shops));
+}
+
+// A reply that is all in while the decoder's thread still prepares its memory for a much longer
+// one (another transfer's, still coming in) takes that memory: the preparation stops, and what
+// it would have written later lands nowhere in the reply.
+TEST(JsonDecode, AReplyThatIsInWhileMemoryIsPreparedForALongerOneReadsItsOwn) {
+    untilThePoolIsIdle();
+    for (std::size_t bytes = 1 << 20; bytes <= (30u << 20); bytes += 1 << 20) orvani::json::expectBody(bytes);
+    const std::optional<Value> reply = orvani::json::decode(shopsNamed("short", 40000));
+    untilThePoolIsIdle();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(namesIn(*reply), expectedNames("short", 40000));
+}
+
+// Two transfers bringing long replies at once share the one pool: neither reads the other's.
+TEST(JsonDecode, TwoLongRepliesComingInAtOnceEachReadTheirOwn) {
+    const auto [wrongA, wrongB] = wrongOnTwoThreads(6, [](int round) { return 40000 + 9000 * round; }, decodeAsItComesIn);
     EXPECT_EQ(wrongA, 0);
     EXPECT_EQ(wrongB, 0);
 }

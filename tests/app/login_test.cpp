@@ -183,3 +183,37 @@ TEST(Login, AReplyAfterTheScreenWasLeftDoesNothing) {
     EXPECT_FALSE(s.h.platform().lastRequestTo("getmemberinfo"));
     EXPECT_FALSE(s.h.app().db.GET_DATA("user_type"));
 }
+
+// A "0000" whose last record lacks a token or member identifier that later requests could carry
+// is no sign-in: the general alert, nothing kept, the screen as it was.
+TEST(Login, AnAcceptanceWithoutAUsableTokenOrMemberIdIsARefusal) {
+    struct Case { const char* name; engine::Json token, memId; };
+    const engine::Json absent = engine::Json::value_t::discarded;
+    for (const auto& c : {Case{"no token", absent, 77}, Case{"an empty token", "", 77}, Case{"a null token", nullptr, 77},
+                          Case{"a token that is a list", engine::Json::array({"t"}), 77},
+                          Case{"no member identifier", "tok-123", absent}, Case{"an empty member identifier", "tok-123", ""},
+                          Case{"a member identifier that is an object", "tok-123", engine::Json::object()}}) {
+        LoginScreen s;
+        s.showFields();
+        engine::Json reply = signin::accepted();
+        engine::Json& record = reply["returnInfo"].back();
+        record.erase("memToken");
+        record.erase("memId");
+        if (!c.token.is_discarded()) record["memToken"] = c.token;
+        if (!c.memId.is_discarded()) record["memId"] = c.memId;
+        s.h.platform().reply("memberlogin", ScriptedReply::json(reply));
+        s.h.type(*s.mobile(), "0812345678");
+        s.h.type(*s.pin(), "1234");
+        s.signIn();
+        s.h.advance(500);
+        ASSERT_EQ(s.h.platform().alerts().size(), 1u) << c.name;
+        EXPECT_EQ(s.h.platform().lastAlert()->message, "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง") << c.name;
+        EXPECT_EQ(s.h.scene(), "view.login") << c.name;
+        EXPECT_FALSE(s.h.platform().lastRequestTo("getmemberinfo")) << c.name;
+        EXPECT_FALSE(s.h.app().db.GET_DATA("user_type")) << c.name;
+        EXPECT_FALSE(s.h.app().db.GET_DATA("username")) << c.name;
+        EXPECT_FALSE(s.h.platform().keychain().contains("password")) << c.name;
+        EXPECT_FALSE(s.h.app().myapp.signedIn()) << c.name;
+        EXPECT_FALSE(s.h.platform().activityIndicatorShown()) << c.name;
+    }
+}

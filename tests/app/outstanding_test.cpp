@@ -236,6 +236,39 @@ TEST_F(Outstanding, ALongNameWrapsInTheRowLess130AndPushesItsLinesDown) {
     EXPECT_NEAR(longLine - shortLine, extra, 1e-9) << "the lines move down by the extra height";
 }
 
+// A name so long that it pushes its lines past the row is cut at the row's edge, lines and all;
+// a row whose texts fit clips nothing inside the list (a clip there would make a scrolling frame
+// paint its texts again).
+TEST_F(Outstanding, ANameThatPushesItsLinesOutOfTheRowIsCutThereAndOtherRowsClipNothing) {
+    const std::string longName = "ร้านขายของฝากและของที่ระลึกเมืองขอนแก่นไส้กรอกอีสานหมูยอผ้าไหมทอมือแท้ร้อยเปอร์เซ็นต์"
+                                 "ร้านขายของฝากและของที่ระลึกเมืองขอนแก่น";
+    openList(ScriptedReply::json(income::outstandingSummary(
+        {income::owingShop("1", longName, "1.00", "0.10", "0811111111"), income::owingShop("2", "ร้านสั้น", "2.00")})));
+    // The nearest clipping group above a text.
+    const auto clipAbove = [](const engine::DisplayObject& text) {
+        const engine::Group* group = text.parent();
+        while (group && !group->clip) group = group->parent();
+        return group;
+    };
+    auto name = h.shownText(longName);
+    auto firstLine = h.shownText("ค้างจ่ายรวม  1.00  บาท");
+    ASSERT_TRUE(name && firstLine);
+    for (const auto& text : {name, firstLine}) {
+        const engine::Group* clipping = clipAbove(*text);
+        ASSERT_TRUE(clipping) << text->text();
+        EXPECT_NEAR(clipping->clip->height(), 120, 1e-9) << text->text() << ": cut at the row's edge";
+    }
+    EXPECT_FALSE(h.shows("เบอร์ติดต่อ : 0811111111")) << "pushed out of its row, over the next one";
+
+    for (const std::string& shown : {std::string("ร้านสั้น"), std::string("ค้างจ่ายรวม  2.00  บาท")}) {
+        auto text = h.shownText(shown);
+        ASSERT_TRUE(text) << shown;
+        const engine::Group* clipping = clipAbove(*text);
+        ASSERT_TRUE(clipping) << shown << ": the list's own window";
+        EXPECT_GT(clipping->clip->height(), 120) << shown << ": nothing clips inside the list";
+    }
+}
+
 TEST_F(Outstanding, AMissingListOrBadRecordsGiveTheSummaryAndTheRowsThereAre) {
     struct Case {
         const char* what;

@@ -159,3 +159,18 @@ TEST(Splash, ARefusedMemberInfoShowsTheServiceMessageAndStaysOnTheSplash) {
     EXPECT_EQ(alert->buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(h.scene(), "view.splash");
 }
+
+TEST(Splash, AnAutomaticSignInWithoutAUsableTokenIsARefusalWithTheGeneralAlert) {
+    engine::Json reply = signin::accepted();
+    reply["returnInfo"].back()["memToken"] = "";
+    AppHarness h = rememberedAgent();
+    h.platform().reply("memberlogin", ScriptedReply::json(reply));
+    h.launch();
+    h.advance(3500);
+    EXPECT_EQ(h.scene(), "view.login");
+    ASSERT_EQ(h.platform().alerts().size(), 1u);
+    EXPECT_EQ(h.platform().lastAlert()->message, "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง");
+    EXPECT_FALSE(h.platform().lastRequestTo("getmemberinfo")) << "no request goes out without a token";
+    EXPECT_FALSE(h.app().myapp.signedIn());
+    EXPECT_EQ(h.storedPin(), "7391") << "the stored sign-in stays as it was";
+}

@@ -8,10 +8,7 @@
 #   --goldens: every shot is held against DIR/NAME.png (orvani-shots compare), or, with
 #   ORVANI_GOLDENS=keep in the environment, the shots become the goldens.
 #
-# Tours are written for the README's demo PINs (1234 for 0812345678, 5678 for 0898765432). The
-# tour is played with the build's demo PINs instead (ORVANI_DEMO_PIN, ORVANI_DEMO_PIN_SECOND),
-# and every other PIN it types (a new PIN, say) with one of the spare PINs below, so that a
-# build with distinctive demo PINs searches for values that occur nowhere else.
+# The tour is played as played_tour.sh writes it: with the build's demo PINs.
 set -euo pipefail
 build=$1 tour=$2 out=$3 port=$4 device=${5:-1080x1920}
 shift $(($# < 5 ? $# : 5))
@@ -30,7 +27,6 @@ while [ $# -gt 0 ]; do
   shift 2
 done
 root=$(cd "$(dirname "$0")/../.." && pwd)
-spare_pins=(8061 2957 6804 3172 9540)
 
 setting() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
 pin=$(setting ORVANI_DEMO_PIN) pin2=$(setting ORVANI_DEMO_PIN_SECOND) key=$(setting ORVANI_API_KEY)
@@ -38,23 +34,7 @@ pin=$(setting ORVANI_DEMO_PIN) pin2=$(setting ORVANI_DEMO_PIN_SECOND) key=$(sett
 
 rm -rf "$out" && mkdir -p "$out/shots" "$out/phone/tmp" && mkdir -m 700 "$out/phone/runtime"
 played="$out/played.tour"
-awk -v demo="1234=$pin 5678=$pin2" -v spare="${spare_pins[*]}" -v folder="$(cd "$(dirname "$tour")" && pwd)" '
-  BEGIN {
-    n = split(demo, pairs, " ")
-    for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); as[kv[1]] = kv[2]; used[kv[2]] = 1 }
-    count = split(spare, spares, " ")
-  }
-  /^type .* "[0-9][0-9][0-9][0-9]"$/ {
-    typed = substr($0, length($0) - 4, 4)
-    if (!(typed in as)) {
-      for (i = 1; i < count && (spares[i] in used); i++) {}
-      as[typed] = spares[i]; used[spares[i]] = 1
-    }
-    $0 = substr($0, 1, length($0) - 5) as[typed] "\""
-  }
-  # The played copy is elsewhere: the pictures a tour picks stay those next to the tour.
-  /^pick / && $2 != "cancel" && $2 !~ /^[\/$]/ { $2 = folder "/" $2 }
-  { print }' "$tour" >"$played"
+"$(dirname "$0")/played_tour.sh" "$build" "$tour" >"$played"
 
 # The stand-in reports the sign-in tokens it issues to this file, outside its log, when it can.
 tokens_file="$out/issued-tokens"

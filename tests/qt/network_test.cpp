@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -222,6 +223,33 @@ TEST(Network, TheRequestsReaderRunsOffTheEventThreadAndItsResultComesWithTheRepl
     ASSERT_EQ(none.size(), 1u);
     EXPECT_EQ(none[0].read, nullptr);
     EXPECT_EQ(reads, 1);
+}
+
+// A long body is told to its request as it grows, on the transfer's thread, before its reader
+// reads it whole.
+TEST(Network, TheRequestIsToldHowLongTheBodyIsSoFarBeforeItIsRead) {
+    std::vector<std::size_t> sizes;
+    std::vector<std::thread::id> threads;
+    std::size_t toldBeforeTheRead = 0;
+    engine::HttpRequest request;
+    request.bodyGrowing = [&](std::size_t bytes) {
+        sizes.push_back(bytes);
+        threads.push_back(std::this_thread::get_id());
+    };
+    request.readBody = [&](const std::string&) -> std::shared_ptr<const engine::ReadBody> {
+        toldBeforeTheRead = sizes.size();
+        return nullptr;
+    };
+    const QByteArray body(300 * 1024, 'x');
+    TestServer server({200, body});
+    NetworkUnderTest net;
+    ASSERT_EQ(net.post(server.url("/apis/myshoplist"), request).size(), 1u);
+
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_EQ(sizes.back(), static_cast<std::size_t>(body.size()));
+    EXPECT_EQ(toldBeforeTheRead, sizes.size());
+    for (const std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 TEST(Network, UploadSendsOneFilePartWithProgress) {

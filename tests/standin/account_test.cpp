@@ -18,14 +18,20 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
+// The device identity the harness signs in with: the agent's own phone once it has signed in.
+constexpr const char* kPhone = "test-device";
+
 class AccountTest : public ::testing::Test {
 protected:
     TempDir dir;
     RunningStandin standin{dir.path()};
     const std::string pin = built_in_demo_pins().first;
 
-    std::string sign_in_code(const std::string& password) {
-        return standin.call("memberlogin", {{"username", kFirstMobile}, {"password", password}}).value("returnCode", "");
+    // From the agent's phone, or from another device at another address.
+    std::string sign_in_code(const std::string& password, const char* device = kPhone, const char* from = nullptr) {
+        const json body{{"username", kFirstMobile}, {"password", password}, {"deviceid", device}};
+        return (from ? call_from(standin, from, "memberlogin", body) : standin.call("memberlogin", body))
+            .value("returnCode", "");
     }
     std::string code_of(const std::string& operation, const Session& session, json body = json::object()) {
         return standin.call(operation, std::move(body), session).value("returnCode", "");
@@ -58,7 +64,8 @@ TEST_F(AccountTest, SignInGivesARandomTokenThatTheOtherOperationsAccept) {
               "0000");
 }
 
-TEST_F(AccountTest, EachFifthWrongPinLocksTheSignInForLongerUntilARightPinAfterTheLock) {
+TEST_F(AccountTest, EachFifthWrongPinFromTheAgentsPhoneLocksItForLongerUntilARightPinAfterTheLock) {
+    standin.sign_in(kFirstMobile, pin);
     struct Round {
         std::chrono::seconds lock;
         const char* says;
@@ -69,7 +76,7 @@ TEST_F(AccountTest, EachFifthWrongPinLocksTheSignInForLongerUntilARightPinAfterT
                                                  {60min, "60 นาที"},
                                                  {60min, "60 นาที"}}) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(sign_in_code("0000"), "1101") << round.says;
-        auto locked = standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "0000"}});
+        auto locked = standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "0000"}, {"deviceid", kPhone}});
         EXPECT_EQ(locked.value("returnCode", ""), "1102") << round.says;
         EXPECT_NE(locked.value("returnMessage", "").find(std::string("กรุณาลองใหม่อีกครั้งใน ") + round.says),
                   std::string::npos)
@@ -81,7 +88,7 @@ TEST_F(AccountTest, EachFifthWrongPinLocksTheSignInForLongerUntilARightPinAfterT
     }
     EXPECT_EQ(sign_in_code(pin), "0000") << "the lock ends by itself";
     for (int i = 0; i < 4; ++i) sign_in_code("0000");
-    EXPECT_NE(standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "0000"}})
+    EXPECT_NE(standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "0000"}, {"deviceid", kPhone}})
                   .value("returnMessage", "")
                   .find("1 นาที"),
               std::string::npos)
@@ -99,8 +106,10 @@ TEST_F(AccountTest, ANewPinNeitherForgetsWrongPinsNorLiftsALock) {
                                            {"a lock stays", 5, "1102", true}}) {
         TempDir own;
         RunningStandin fresh(own.path());
+        fresh.sign_in(kFirstMobile, pin);
         auto code = [&](const std::string& password) {
-            return fresh.call("memberlogin", {{"username", kFirstMobile}, {"password", password}}).value("returnCode", "");
+            return fresh.call("memberlogin", {{"username", kFirstMobile}, {"password", password}, {"deviceid", kPhone}})
+                .value("returnCode", "");
         };
         for (int i = 0; i < c.wrong_before; ++i) code("0000");
         ASSERT_EQ(fresh.call("forgotpassword", {{"mobile", kFirstMobile}, {"type", 1}}).value("returnCode", ""), "0000");
@@ -110,12 +119,51 @@ TEST_F(AccountTest, ANewPinNeitherForgetsWrongPinsNorLiftsALock) {
     }
 }
 
-TEST_F(AccountTest, WrongPinsSentAtOnceCannotGetPastTheLimit) {
-    std::vector<std::future<std::string>> tries;
-    for (int i = 0; i < 12; ++i)
-        tries.push_back(std::async(std::launch::async, [this] { return sign_in_code("0000"); }));
-    for (auto& code : tries) EXPECT_NE(code.get(), "0000");
-    EXPECT_EQ(sign_in_code(pin), "1102");
+TEST_F(AccountTest, WrongPinsSentAtOnceCannotGetPastTheLimits) {
+    standin.sign_in(kFirstMobile, pin);
+    struct Case {
+        const char* what;
+        const char* device;
+        int checked_at_most;  // answers "wrong PIN"; the others are "locked"
+    };
+    for (const Case& c : std::vector<Case>{{"from another device", "other-device", 3}, {"from the phone", kPhone, 4}}) {
+        std::vector<std::future<std::string>> tries;
+        for (int i = 0; i < 12; ++i)
+            tries.push_back(std::async(std::launch::async, [&] { return sign_in_code("0000", c.device); }));
+        int checked = 0;
+        for (auto& code : tries) {
+            const std::string answer = code.get();
+            EXPECT_TRUE(answer == "1101" || answer == "1102") << c.what << ": " << answer;
+            checked += answer == "1101";
+        }
+        EXPECT_LE(checked, c.checked_at_most) << c.what;
+        EXPECT_EQ(sign_in_code(pin, c.device), "1102") << c.what;
+    }
+}
+
+TEST_F(AccountTest, NoOneElseCanLockTheAgentsPhoneOutNorGuessOnePercentOfThePinsIn30Days) {
+    standin.sign_in(kFirstMobile, pin);
+    int checked = 0, attempts = 0;
+    // Every two hours for 30 days, five guesses, each from a device and an address never seen.
+    for (int hour = 0; hour < 30 * 24; hour += 2) {
+        for (int i = 0; i < 5; ++i, ++attempts) {
+            const std::string device = "attacker-" + std::to_string(attempts);
+            const std::string from = "127.0.0." + std::to_string(2 + attempts % 50);
+            const std::string answer = sign_in_code(pin == "0000" ? "1111" : std::to_string(1000 + attempts % 9000),
+                                                    device.c_str(), from.c_str());
+            ASSERT_TRUE(answer == "1101" || answer == "1102" || answer == "0000") << answer;
+            EXPECT_NE(answer, "0000") << "guess " << attempts << " signed in";
+            checked += answer == "1101";
+        }
+        if (hour % 24 == 12) {
+            EXPECT_EQ(sign_in_code(pin), "0000") << "the agent's phone on day " << hour / 24;
+        }
+        standin.clock().advance(2h);
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_LE(checked, 90) << "3 a day: " << checked << " of " << attempts << " guesses were checked";
+    const auto locked = standin.call("memberlogin", {{"username", kFirstMobile}, {"password", "1111"}, {"deviceid", "x"}});
+    EXPECT_TRUE(locked.value("returnCode", "") == "1101" || locked.value("returnCode", "") == "1102") << locked.dump();
 }
 
 TEST_F(AccountTest, AForgottenPinIsReplacedAndEndsEarlierSignIns) {
@@ -148,12 +196,17 @@ TEST_F(AccountTest, APinChangeKeepsTheTokenAndReplacesThePin) {
     EXPECT_EQ(sign_in_code(new_pin), "0000");
 }
 
-TEST_F(AccountTest, WrongOldPinsCountTowardsTheLimit) {
+TEST_F(AccountTest, WrongOldPinsCountTowardsTheNumbersAllowanceButNotAgainstThePhone) {
     Session session = standin.sign_in(kFirstMobile, pin);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         EXPECT_EQ(code_of("changepassword", session, {{"oldpassword", "9999"}, {"newpassword", "1111"}}), "1104");
-    EXPECT_EQ(code_of("changepassword", session, {{"oldpassword", "9999"}, {"newpassword", "1111"}}), "1102");
-    EXPECT_EQ(sign_in_code(pin), "1102");
+    const json locked = standin.call("changepassword", {{"oldpassword", "9999"}, {"newpassword", "1111"}}, session);
+    EXPECT_EQ(locked.value("returnCode", ""), "1102");
+    EXPECT_NE(locked.value("returnMessage", "").find("24 ชั่วโมง"), std::string::npos) << locked.dump();
+    EXPECT_EQ(sign_in_code(pin, "new-phone", "127.0.0.2"), "1102") << "another device shares the allowance";
+    EXPECT_EQ(sign_in_code(pin), "0000") << "the agent's own phone does not";
+    standin.clock().advance(24h);
+    EXPECT_EQ(sign_in_code(pin, "new-phone", "127.0.0.2"), "0000") << "a day later";
 }
 
 TEST_F(AccountTest, TheLogNeverHoldsTheKeyAPinOrAToken) {

@@ -58,5 +58,34 @@ TEST(Certificates, AreMadeOnceAndAMissingServerCertificateIsMadeAnewUnderTheSame
     EXPECT_EQ(result->status, 200);
 }
 
+TEST(Certificates, AnotherListenAddressGetsAServerCertificateNamingItUnderTheSameCa) {
+    TempDir dir;
+    std::string ca, server;
+    {
+        RunningStandin standin(dir.path(), RunningStandin::Seed::None);
+        ca = file_text(standin.server().certificates().ca);
+        server = file_text(standin.server().certificates().server_certificate);
+    }
+    ServerSettings settings;
+    settings.data_dir = dir.path();
+    settings.service_key = kTestKey;
+    settings.address = "127.0.0.2";
+    settings.log_sink = [](std::string_view) {};
+    std::string error;
+    auto other = Server::open(settings, error);
+    ASSERT_TRUE(other) << error;
+    auto port = other->bind(0, error);
+    ASSERT_TRUE(port) << error;
+    ASSERT_TRUE(other->start());
+    EXPECT_EQ(file_text(other->certificates().ca), ca) << "a phone that trusts the CA goes on trusting it";
+    EXPECT_NE(file_text(other->certificates().server_certificate), server);
+    const auto ca_file = other->certificates().ca;
+    auto result = get_root(*port, "127.0.0.2", &ca_file);
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 404);
+    EXPECT_FALSE(get_root(*port, "127.0.0.1", &ca_file)) << "it listens on the address it was given alone";
+    EXPECT_EQ(other->pictures().url("p1.png"), "https://127.0.0.2:" + std::to_string(*port) + "/pictures/p1.png");
+}
+
 }  // namespace
 }  // namespace standin::testing

@@ -2,6 +2,8 @@
 
 #include "standin_harness.h"
 
+#include "jpeg_kit.h"
+#include "picture_check.h"
 #include "seed.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,13 @@ TEST_F(PicturesTest, OnlyAWholeJpegOrPngIsStored) {
     std::string damaged = tiny_png();
     damaged[damaged.find("IDAT") + 6] ^= 0x55;
     const std::string jpeg = tiny_jpeg();
+    const std::string png = tiny_png();
+    const std::string without_end = png.substr(0, png.size() - 12);
+    std::string end_damaged = png;
+    end_damaged.back() ^= 0x01;
+    // An IEND that holds data, with the right checksum for it: libpng only warns about it.
+    const std::string end_with_data =
+        without_end + std::string("\0\0\0\x02IENDok", 10) + std::string("\x3d\xdb\xe8\x94", 4);
     struct Case {
         const char* what;
         std::string bytes;
@@ -115,17 +124,69 @@ TEST_F(PicturesTest, OnlyAWholeJpegOrPngIsStored) {
              {"PNG with damaged picture data", damaged, "1504"},
              {"JPEG markers around text", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, 'j') + "\xFF\xD9", "1504"},
              {"JPEG cut short", jpeg.substr(0, jpeg.size() / 2), "1504"},
+             {"PNG without its end chunk", without_end, "1504"},
+             {"PNG with a damaged end chunk", end_damaged, "1504"},
+             {"PNG whose end chunk holds data", end_with_data, "1504"},
+             {"PNG, then HTML", png + "<html><script>alert(1)</script></html>", "1504"},
+             {"PNG, then a few bytes", png + std::string(16, '\0'), "0000"},
+             {"JPEG, then 1 MB of HTML", jpeg + "<html>" + std::string(1024 * 1024, 'h') + "</html>", "1504"},
+             {"JPEG, then 17 bytes", jpeg + std::string(17, '\0'), "1504"},
+             {"JPEG, then a few bytes", jpeg + std::string(16, '\0'), "0000"},
+             {"JPEG without its end marker", jpeg.substr(0, jpeg.size() - 2), "1504"},
+             {"progressive JPEG", make_jpeg({640, 480, Progression::Usual}), "0000"},
+             {"JPEG of 190 scans", make_jpeg({64, 64, Progression::EveryCoefficient}), "1504"},
          }) {
         EXPECT_EQ(code(upload(c.bytes, headers())), c.code) << c.what;
     }
 }
 
-TEST_F(PicturesTest, AShopTakesAHundredPicturesOrFiftyMegabytes) {
+TEST(PictureBounds, EachDecodeIsHeldToItsScansCpuTimeAndMemory) {
+    using namespace std::chrono_literals;
+    const std::string photo = make_jpeg({4000, 3000, Progression::Usual});
+    const std::string scans_12 = make_jpeg({64, 64, Progression::EveryCoefficient, 0, 12});
+    const std::string big_png = padded_png(64 * 1024);
+    struct Case {
+        const char* what;
+        const std::string& bytes;
+        PictureKind kind;
+        PictureBounds bounds;
+        bool decodes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a progressive 12-megapixel photo", photo, PictureKind::Jpeg, {}, true},
+             {"its coefficients beyond the memory", photo, PictureKind::Jpeg, {.memory = 16l * 1024 * 1024}, false},
+             {"its decoding beyond the time", photo, PictureKind::Jpeg, {.cpu = 1ms}, false},
+             {"12 scans with 12 allowed", scans_12, PictureKind::Jpeg, {.scans = 12}, true},
+             {"12 scans with 11 allowed", scans_12, PictureKind::Jpeg, {.scans = 11}, false},
+             {"a PNG within its time", big_png, PictureKind::Png, {}, true},
+             {"a PNG beyond its time", big_png, PictureKind::Png, {.cpu = 0ms}, false},
+         }) {
+        EXPECT_EQ(decodes_whole(c.bytes, c.kind, c.bounds), c.decodes) << c.what;
+    }
+}
+
+TEST_F(PicturesTest, AShopTakesAHundredPicturesOrFiftyMegabytesAndAPhotoOutOfTheAlbumFreesItsPlace) {
     const std::string big = padded_png(8 * 1024 * 1024 - 64 * 1024);
-    for (int i = 0; i < 6; ++i) ASSERT_EQ(code(upload(big, headers())), "0000") << "picture " << i;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        auto uploaded = upload(big, headers());
+        ASSERT_EQ(code(uploaded), "0000") << "picture " << i;
+        names.push_back(json::parse(uploaded->body)["returnInfo"].back().value("imagename", ""));
+        ASSERT_EQ(standin.call("addalbum", {{"shopid", shop}, {"imagename", names.back()}}, agent).value("returnCode", ""),
+                  "0000");
+    }
     auto full = upload(big, headers());
     EXPECT_EQ(code(full), "1505");
     EXPECT_NE(json::parse(full->body, nullptr, false).value("returnMessage", "").find("เต็ม"), std::string::npos);
+
+    const json album = standin.call("getalbumlist", {{"shopid", shop}}, agent)["returnInfo"];
+    ASSERT_TRUE(album.is_array());
+    ASSERT_EQ(album.back().value("albumPict", ""), names.back());
+    ASSERT_EQ(standin.call("delalbum", {{"shopid", shop}, {"portfolioid", album.back()["albumId"]}}, agent)
+                  .value("returnCode", ""),
+              "0000");
+    EXPECT_EQ(standin.client()->Get(("/pictures/" + names.back()).c_str())->status, 404) << "the photo is gone";
+    EXPECT_EQ(code(upload(big, headers())), "0000") << "and its place is free";
 
     // Another shop has a quota of its own, which runs out by count.
     const Session other = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
@@ -133,6 +194,50 @@ TEST_F(PicturesTest, AShopTakesAHundredPicturesOrFiftyMegabytes) {
     const httplib::Headers to_other{{"Authorization", kTestKey}, {"Module", "02"}, {"Shopid", others_shop}};
     for (int i = 0; i < 100; ++i) ASSERT_EQ(code(upload(tiny_png(), to_other)), "0000") << "picture " << i;
     EXPECT_EQ(code(upload(tiny_png(), to_other)), "1505");
+    // Nothing refers to those; an hour on they are gone and count no more.
+    standin.clock().advance(std::chrono::seconds(3601));
+    EXPECT_EQ(code(upload(tiny_png(), to_other)), "0000");
+}
+
+TEST_F(PicturesTest, StrangersCannotFillAShopsQuotaAndTheirPicturesGoAfterAnHour) {
+    // The second agent's shop, and addresses where its agent has never been signed in.
+    const Session other = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
+    const std::string others_shop = shop_id_named(standin, other, "ครัวทะเลป่าตอง");
+    std::vector<std::string> stored;
+    int refused = 0;
+    for (int i = 0; i < 100; ++i) {
+        auto [answer, name] = upload_from(standin, "127.0.0.2", others_shop, tiny_jpeg());
+        if (answer == "0000") stored.push_back(name);
+        else refused += answer == "1505";
+    }
+    EXPECT_EQ(stored.size(), 10u);
+    EXPECT_EQ(refused, 90);
+
+    // The agent, signed in from here, uploads as ever; and what the shop refers to stays.
+    const httplib::Headers to_other{{"Authorization", kTestKey}, {"Module", "01"}, {"Shopid", others_shop}};
+    auto own = upload(tiny_png(), to_other);
+    ASSERT_EQ(code(own), "0000");
+    const std::string shop_picture = json::parse(own->body)["returnInfo"].back().value("imagename", "");
+    ASSERT_EQ(standin.call("editshop", {{"shopid", others_shop}, {"status", 1}, {"shoppict", shop_picture}}, other)
+                  .value("returnCode", ""),
+              "0000");
+
+    standin.clock().advance(std::chrono::seconds(3601));
+    EXPECT_EQ(upload_from(standin, "127.0.0.2", others_shop, tiny_jpeg()).first, "0000") << "the stranger's ten are gone";
+    auto client = standin.client();
+    EXPECT_EQ(client->Get(("/pictures/" + stored.front()).c_str())->status, 404);
+    EXPECT_EQ(client->Get(("/pictures/" + shop_picture).c_str())->status, 200) << "the shop's picture stays";
+
+    // A stranger's address that uploads to many shops is slowed.
+    int shops_taken = 0;
+    std::string last;
+    for (int shop_id = 1; shop_id <= 11; ++shop_id) {
+        last = upload_from(standin, "127.0.0.3", std::to_string(shop_id), tiny_jpeg()).first;
+        shops_taken += last == "0000";
+    }
+    EXPECT_EQ(shops_taken, 10);
+    EXPECT_EQ(last, "1009");
+    EXPECT_EQ(upload_from(standin, "127.0.0.3", "1", tiny_jpeg()).first, "0000") << "a shop it uploaded to already";
 }
 
 TEST_F(PicturesTest, ServesNothingOutsideThePictureFolder) {

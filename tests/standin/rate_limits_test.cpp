@@ -1,5 +1,5 @@
-// How often new PINs and OTPs may be asked for (per mobile number and per client address), and
-// how many wrong OTPs a number takes over all its requests.
+// How often new PINs and OTPs may be asked for (per mobile number, per agent, per client
+// address), and how many wrong OTPs a number takes over all its requests.
 
 #include "standin_harness.h"
 
@@ -22,16 +22,20 @@ struct Step {
     const char* mobile;
     const char* code;
     const char* wait = "";  // the wait the refusal names
+    // For OTPs, when it differs: the first agent asks from here and the second from there.
+    const char* otp_code = nullptr;
+    const char* otp_wait = nullptr;
 };
 
-// One per minute and five per hour, per number and per client.
+// One per minute and five per hour per number; a client address is no limit on its own
+// (hundreds of agents may be behind one carrier address), but an agent is.
 const std::vector<Step>& steps() {
     static const std::vector<Step> all{
         {0s, kHere, "0812345678", "0000"},
         {0s, kHere, "0812345678", "1009", "1 นาที"},
         {20s, kThere, "0812345678", "1009", "40 วินาที"},  // the number's limit, from another client
         {0s, kThere, "0891111111", "0000"},               // another client, another number
-        {0s, kHere, "0892222222", "1009", "40 วินาที"},     // the client's limit, for another number
+        {0s, kThere, "0892222222", "0000", "", "1009", "1 นาที"},  // the same client (agent) at once, another number
         {40s, kHere, "0812345678", "0000"},
         {60s, kHere, "0812345678", "0000"},
         {60s, kHere, "0812345678", "0000"},
@@ -43,38 +47,81 @@ const std::vector<Step>& steps() {
     return all;
 }
 
-void walk(RunningStandin& standin, const std::string& operation, const std::function<json(const char*)>& body_for) {
+void walk(RunningStandin& standin, const std::string& operation, const std::function<json(const Step&)>& body_for) {
+    const bool otp = operation == "requestotp";
     int index = 0;
     for (const Step& step : steps()) {
         standin.clock().advance(step.after);
-        const json reply = call_from(standin, step.from, operation, body_for(step.mobile));
+        const json reply = call_from(standin, step.from, operation, body_for(step));
         const std::string where = operation + " step " + std::to_string(index++);
-        EXPECT_EQ(reply.value("returnCode", ""), step.code) << where << ": " << reply.dump();
-        if (*step.wait) {
-            EXPECT_NE(reply.value("returnMessage", "").find(std::string("กรุณาลองใหม่อีกครั้งใน ") + step.wait),
+        const char* code = otp && step.otp_code ? step.otp_code : step.code;
+        const char* wait = otp && step.otp_wait ? step.otp_wait : step.wait;
+        EXPECT_EQ(reply.value("returnCode", ""), code) << where << ": " << reply.dump();
+        if (*wait) {
+            EXPECT_NE(reply.value("returnMessage", "").find(std::string("กรุณาลองใหม่อีกครั้งใน ") + wait),
                       std::string::npos)
                 << where << ": " << reply.dump();
         }
     }
 }
 
-TEST(RateLimits, NewPinsAreSentOncePerMinuteAndFiveTimesPerHourPerNumberAndClient) {
+TEST(RateLimits, NewPinsAreSentOncePerMinuteAndFiveTimesPerHourPerNumber) {
     TempDir dir;
     RunningStandin standin(dir.path());
-    walk(standin, "forgotpassword", [](const char* mobile) { return json{{"mobile", mobile}, {"type", 1}}; });
-    EXPECT_EQ(standin.last_log_line_with("SMS to 0892222222"), "") << "a refused request sends nothing";
+    walk(standin, "forgotpassword", [](const Step& step) { return json{{"mobile", step.mobile}, {"type", 1}}; });
+    EXPECT_EQ(standin.last_log_line_with("SMS to 0812345678").empty(), false);
 }
 
-TEST(RateLimits, OtpsAreSentOncePerMinuteAndFiveTimesPerHourPerNumberAndClient) {
+TEST(RateLimits, OtpsAreSentOncePerMinuteAndFiveTimesPerHourPerNumberAndOnceAMinutePerAgent) {
     TempDir dir;
     RunningStandin standin(dir.path());
-    // The agent's own number would be a number in use; these are numbers of new shops.
-    const Session agent = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
-    walk(standin, "requestotp", [&](const char* mobile) {
-        const std::string shop_mobile = std::string("08") + (mobile + 2);
+    // The agents' own numbers would be numbers in use; these are numbers of new shops.
+    const Session first = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    const Session second = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
+    walk(standin, "requestotp", [&](const Step& step) {
+        const std::string shop_mobile = std::string("08") + (step.mobile + 2);
         return with_session({{"shopname", "ร้านใหม่"}, {"mobile", shop_mobile == kFirstMobile ? "0873456789" : shop_mobile}},
-                            agent);
+                            step.from == kHere ? first : second);
     });
+}
+
+TEST(RateLimits, OneAgentGetsOneOtpAMinuteFromAnyNumberOfAddressesAndTenAnHour) {
+    TempDir dir;
+    RunningStandin standin(dir.path());
+    const Session agent = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    const Session other = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
+    auto ask = [&](const Session& session, const std::string& from, int number) {
+        char mobile[16];
+        std::snprintf(mobile, sizeof mobile, "08655%05d", number);
+        return call_from(standin, from.c_str(), "requestotp", with_session({{"shopname", "ร้าน"}, {"mobile", mobile}}, session))
+            .value("returnCode", "");
+    };
+    // The agent's token from 40 addresses at once: one SMS.
+    int sent = 0;
+    for (int i = 0; i < 40; ++i) sent += ask(agent, "127.0.0." + std::to_string(2 + i), i) == "0000";
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(ask(other, "127.0.0.2", 100), "0000") << "another agent behind the same address is not held up";
+    for (int i = 1; i < 10; ++i) {
+        standin.clock().advance(61s);
+        EXPECT_EQ(ask(agent, kHere, 200 + i), "0000") << "OTP " << i + 1 << " of the hour";
+    }
+    standin.clock().advance(61s);
+    EXPECT_EQ(ask(agent, kHere, 300), "1009") << "the eleventh in an hour";
+}
+
+TEST(RateLimits, ManyAgentsBehindOneAddressAskForNewPinsAndOtpsAtOnce) {
+    TempDir dir;
+    RunningStandin standin(dir.path());
+    const Session first = standin.sign_in(kFirstMobile, built_in_demo_pins().first);
+    const Session second = standin.sign_in(kSecondMobile, built_in_demo_pins().second);
+    for (const auto& [session, mobile] : {std::pair{first, "0871111111"}, std::pair{second, "0872222222"}})
+        EXPECT_EQ(call_from(standin, kThere, "requestotp", with_session({{"shopname", "ร้าน"}, {"mobile", mobile}}, session))
+                      .value("returnCode", ""),
+                  "0000")
+            << mobile;
+    for (const char* mobile : {kFirstMobile, kSecondMobile, "0800000001", "0800000002"})
+        EXPECT_EQ(call_from(standin, kThere, "forgotpassword", {{"mobile", mobile}, {"type", 1}}).value("returnCode", ""), "0000")
+            << mobile;
 }
 
 TEST(RateLimits, ANumberTakesSixWrongOtpsAnHourOverAllItsRequests) {

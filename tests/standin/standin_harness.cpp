@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <regex>
 #include <cstdio>
-#include <jpeglib.h>
+#include "jpeg_kit.h"
 #include <zlib.h>
 #include <stdexcept>
 #include <stdlib.h>
@@ -33,7 +33,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, error);
 }
 
-RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed, HttpLimits limits) {
+RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed, HttpLimits limits,
+                               const std::filesystem::path& web_dir) {
     // The stand-in closes connections whose bodies it refuses to read; a client still writing
     // one gets EPIPE, which must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -47,6 +48,7 @@ RunningStandin::RunningStandin(const std::filesystem::path& data_dir, Seed seed,
     };
     settings.threads = 16;
     settings.limits = limits;
+    settings.web_dir = web_dir;
     std::string error;
     server_ = Server::open(settings, error);
     if (!server_) throw std::runtime_error("cannot open the stand-in: " + error);
@@ -229,20 +231,41 @@ std::string request_head(const std::string& request_line, const std::vector<std:
     return head + "\r\n";
 }
 
-nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
-                         const nlohmann::json& body) {
+namespace {
+
+// POSTs `body` with the test key and the given extra head lines from `source`; the decoded reply.
+nlohmann::json post_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const std::string& body, std::vector<std::string> lines) {
     RawConnection connection(standin, RawConnection::Kind::Tls, source);
-    const std::string text = body.dump();
-    if (!connection.send(request_head("POST " + operation_prefix() + operation + " HTTP/1.1",
-                                      {std::string("Authorization: ") + kTestKey,
-                                       "Content-Length: " + std::to_string(text.size())}) +
-                         text))
-        return nullptr;
+    lines.push_back(std::string("Authorization: ") + kTestKey);
+    lines.push_back("Content-Length: " + std::to_string(body.size()));
+    if (!connection.send(request_head("POST " + operation_prefix() + operation + " HTTP/1.1", lines) + body)) return nullptr;
     const std::string reply = connection.read_reply(std::chrono::seconds(10));
     const std::size_t body_start = reply.find("\r\n\r\n");
     if (body_start == std::string::npos) return nullptr;
     auto decoded = nlohmann::json::parse(reply.substr(body_start + 4), nullptr, false);
     return decoded.is_discarded() ? nlohmann::json() : decoded;
+}
+
+}  // namespace
+
+nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
+                         const nlohmann::json& body) {
+    return post_from(standin, source, operation, body.dump(), {});
+}
+
+std::pair<std::string, std::string> upload_from(const RunningStandin& standin, const char* source, const std::string& shop,
+                                                const std::string& bytes, const std::string& module) {
+    const std::string form = "--formboundary\r\nContent-Disposition: form-data; name=\"fileUpload\"; "
+                             "filename=\"myfile.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                             bytes + "\r\n--formboundary--\r\n";
+    const nlohmann::json reply = post_from(standin, source, "uploadpict", form,
+                                           {"Module: " + module, "Shopid: " + shop,
+                                            "Content-Type: multipart/form-data; boundary=formboundary"});
+    const std::string code = reply.is_object() ? reply.value("returnCode", "") : "no reply";
+    const auto& info = reply.is_object() ? reply["returnInfo"] : nlohmann::json();
+    const std::string name = code == "0000" && info.is_array() && !info.empty() ? info.back().value("imagename", "") : "";
+    return {code, name};
 }
 
 nlohmann::json with_session(nlohmann::json body, const Session& session) {
@@ -294,29 +317,6 @@ std::string padded_png(std::size_t bytes) {
     return png.substr(0, iend) + u32(static_cast<std::uint32_t>(length)) + chunk + u32(crc) + png.substr(iend);
 }
 
-std::string tiny_jpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = 16;
-    info.image_height = 16;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(16 * 3);
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 5);
-    JSAMPROW rows[1] = {row.data()};
-    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
-}
+std::string tiny_jpeg() { return make_jpeg({16, 16}); }
 
 }  // namespace standin::testing

@@ -51,7 +51,9 @@ struct Session {
 class RunningStandin {
 public:
     enum class Seed { Demo, None };
-    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo, HttpLimits limits = {});
+    // `web_dir`: the folder of a web app to serve as well (empty for none).
+    explicit RunningStandin(const std::filesystem::path& data_dir, Seed seed = Seed::Demo, HttpLimits limits = {},
+                            const std::filesystem::path& web_dir = {});
     ~RunningStandin();
 
     int port() const { return port_; }
@@ -118,6 +120,11 @@ std::string request_head(const std::string& request_line, const std::vector<std:
 // decoded reply (null when there is none or it is not JSON).
 nlohmann::json call_from(const RunningStandin& standin, const char* source, const std::string& operation,
                          const nlohmann::json& body);
+
+// Uploads `bytes` as the picture of kind `module` for shop `shop` from the local address
+// `source`; the reply's returnCode and, on success, the picture's name.
+std::pair<std::string, std::string> upload_from(const RunningStandin& standin, const char* source, const std::string& shop,
+                                                const std::string& bytes, const std::string& module = "02");
 
 // `session` merged into `body` (memid, token).
 nlohmann::json with_session(nlohmann::json body, const Session& session);

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Plays a tour in the web app, in Debian's Chromium as a phone, against a fresh stand-in with the
+# demo data that serves the app on its own address, then checks what it left: every screenshot
+# at the phone's full pixel size and on the contact sheet, and no sign-in token nor the service
+# key anywhere in the browser's profile (what the page stored).
+# Usage: web_tour.sh BUILD_DIR SITE_DIR TOUR OUT_DIR [--beside QT_SHOTS_DIR]
+#   BUILD_DIR: the default build (the stand-in); SITE_DIR: the built web app (build/web/site).
+# Exits 77 (skipped) when the web app has not been built.
+set -euo pipefail
+build=$1 site=$2 tour=$3 out=$4
+shift 4
+beside=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --beside) beside=(--beside "$2") ;;
+    *) echo "unknown option $1"; exit 2 ;;
+  esac
+  shift 2
+done
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
+need_site "$site"
+
+fail() { echo "FAIL: $*"; exit 1; }
+key=$(sed -n "s/^ORVANI_API_KEY:STRING=//p" "$build/CMakeCache.txt")
+[ -n "$key" ] || fail "no service key in $build/CMakeCache.txt"
+
+# The stand-in serves a copy of the site with the played tour in it: the same origin for both.
+rm -rf "$out" && mkdir -p "$out/shots"
+cp -r "$site" "$out/site"
+mkdir -p "$out/site/tour"
+name=$(basename "$tour")
+"$root/tests/e2e/played_tour.sh" "$build" "$tour" >"$out/site/tour/$name"
+
+tokens_file="$out/issued-tokens"
+start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$tokens_file"
+
+status=0
+ORVANI_STANDIN_LOG="$out/standin/standin.log" node "$here/play_tour.mjs" --origin "https://localhost:$port" \
+  --tour-url "/tour/$name" --tour "$out/site/tour/$name" --shots "$out/shots" --ca "$root/.standin/certs/ca.pem" \
+  --home "$out/home" --profile "$out/profile" "${beside[@]}" || status=$?
+kill "$pid" 2>/dev/null || true
+while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+if [ "$status" -ne 0 ]; then
+  echo "the tour failed ($status); the page's last lines:"; tail -n 30 "$out/shots/app.log"; exit 1
+fi
+
+# 412 × 915 CSS pixels at 2.625 device pixels each.
+for shot in $(sed -n 's/^shot //p' "$out/site/tour/$name"); do
+  file="$out/shots/$shot.png"
+  [ -s "$file" ] || fail "no screenshot $shot.png"
+  grep -qF "src=\"$shot.png\"" "$out/shots/index.html" || fail "$shot.png is not on the contact sheet"
+  read -r a b c d e f g h <<<"$(od -An -tu1 -j16 -N8 "$file")"
+  size="$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
+  [ "$size" = 1082x2402 ] || fail "$shot.png is $size, not 1082x2402"
+done
+
+# The canary: what the page kept (storage, caches) holds no sign-in token and not the key.
+search() { LC_ALL=C grep -r -a -l -F -e "$1" "$out/profile" | head -n 1; }
+printf 'x%sx' "$key" >"$out/profile/canary-check"
+[ -n "$(search "$key")" ] || fail "the canary's search does not work"
+rm "$out/profile/canary-check"
+found=$(search "$key" || true)
+[ -z "$found" ] || fail "the service key is in ${found#"$out/"}"
+tokens=$(sort -u "$tokens_file" 2>/dev/null || true)
+for token in $tokens; do
+  found=$(search "$token" || true)
+  [ -z "$found" ] || fail "a sign-in token is in ${found#"$out/"}"
+done
+echo "canary: the browser's profile searched for the service key and $(echo "$tokens" | wc -w) sign-in tokens"
+echo "tour passed: $(ls "$out/shots" | tr '\n' ' ')"
