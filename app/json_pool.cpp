@@ -1,7 +1,5 @@
 #include "json_pool.h"
 
-#include "json_read.h"
-
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #endif
@@ -30,7 +28,7 @@ constexpr std::size_t kIndexBytes = 4 * kPooledUpTo;
 
 std::unique_ptr<simdjson::dom::parser> newParser() {
     auto parser = std::make_unique<simdjson::dom::parser>();
-    if (parser->allocate(kPooledUpTo, kMaxDepth) != simdjson::SUCCESS) return {};
+    if (parser->allocate(kPooledUpTo, kParserDepth) != simdjson::SUCCESS) return {};
     askLargePages(parser->implementation->structural_indexes.get(), kIndexBytes, kLargePagesFrom);
     return parser;
 }

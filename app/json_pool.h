@@ -6,6 +6,8 @@
 // in. Seen by json_read.cpp alone, with simdjson.
 #pragma once
 
+#include "json_read.h"
+
 #include <simdjson.h>
 
 #include <condition_variable>
@@ -20,6 +22,11 @@ namespace orvani::json::detail {
 // little fresh memory, and a longer one is rare enough to get memory of its own, dropped after.
 constexpr std::size_t kPooledFrom = 1 << 20;
 constexpr std::size_t kPooledUpTo = 32 << 20;
+
+// The parser counts a level only for a list or object with something in it, so it is given one
+// level more than the limit: a value innermost at the limit is read, and an empty list or object
+// one level below it is caught after the parse.
+constexpr std::size_t kParserDepth = kMaxDepth + 1;
 
 // Asks the kernel to back a buffer with 2 MB pages, which are touched (and zeroed) once each
 // rather than 512 times: whole large pages inside the buffer and past its first `from` bytes

@@ -207,15 +207,10 @@ constexpr std::size_t kLargePagesFrom = 4 << 20;
 
 // The parser's scratch grows to the body, but never shrinks: a shrink would make the next
 // reply allocate (and touch) it afresh.
-// The parser counts a level only for a list or object with something in it, so it is given one
-// level more than the limit: a value innermost at the limit is read, and an empty list or object
-// one level below it is caught by nestedWithin.
-constexpr std::size_t kParserDepth = kMaxDepth + 1;
-
 bool fitParser(simdjson::dom::parser& parser, std::size_t bytes) {
-    if (parser.capacity() >= bytes && parser.max_depth() == kParserDepth) return true;
+    if (parser.capacity() >= bytes && parser.max_depth() == detail::kParserDepth) return true;
     const std::size_t capacity = std::max(bytes, parser.capacity());
-    if (parser.allocate(capacity, kParserDepth) != simdjson::SUCCESS) return false;
+    if (parser.allocate(capacity, detail::kParserDepth) != simdjson::SUCCESS) return false;
     // At least one index a byte.
     if (capacity >= kLargePagesFrom) detail::askLargePages(parser.implementation->structural_indexes.get(), 4 * capacity);
     return true;

@@ -437,6 +437,19 @@ TEST(JsonDecode, AReplyThatIsInWhileMemoryIsPreparedForALongerOneReadsItsOwn) {
     EXPECT_EQ(namesIn(*reply), expectedNames("short", 40000));
 }
 
+// A long reply is read with the pool's parser, and held to the same nesting limit as a short one.
+TEST(JsonDecode, ALongReplyIsHeldToTheSameNestingLimit) {
+    const std::string padding = "\"" + std::string(orvani::json::detail::kPooledFrom, 'x') + "\"";
+    for (const bool long_ : {false, true}) {
+        const std::string pad = long_ ? padding : "\"x\"";
+        // In a list of its own: one level more.
+        EXPECT_TRUE(decode("[" + pad + "," + nested(63, '[', ']', "1") + "]")) << long_;
+        EXPECT_TRUE(decode("[" + pad + "," + nested(63, '{', '}', "\"x\"") + "]")) << long_;
+        EXPECT_FALSE(decode("[" + pad + "," + nested(64, '[', ']', "1") + "]")) << long_;
+        EXPECT_FALSE(decode("[" + pad + "," + nested(64, '[', ']') + "]")) << long_;
+    }
+}
+
 // Two transfers bringing long replies at once share the one pool: neither reads the other's.
 TEST(JsonDecode, TwoLongRepliesComingInAtOnceEachReadTheirOwn) {
     const auto [wrongA, wrongB] = wrongOnTwoThreads(6, [](int round) { return 40000 + 9000 * round; }, decodeAsItComesIn);

@@ -185,6 +185,11 @@ TEST(Executable, AnswersHelpAndRefusesUnknownArguments) {
                                            {{"--seed", "demo", "--album-photos", "101"}, false},
                                            {{"--seed", "demo", "--album-photos", "-1"}, false},
                                            {{"--seed", "demo", "--album-photos", "6O"}, false},
+                                           {{"--listen", "localhost"}, false},
+                                           {{"--listen", "192.168.1"}, false},
+                                           {{"--listen", "::1"}, false},
+                                           {{"--web", ""}, false},
+                                           {{"--web"}, false},
                                            {{"--verbose"}, false}}) {
         Child child(c.args);
         const int code = child.wait();

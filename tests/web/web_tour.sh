@@ -56,14 +56,23 @@ for shot in $(sed -n 's/^shot //p' "$out/site/tour/$name"); do
   [ "$size" = 1082x2402 ] || fail "$shot.png is $size, not 1082x2402"
 done
 
-# The canary: what the page kept (storage, caches) holds no sign-in token and not the key.
-search() { LC_ALL=C grep -r -a -l -F -e "$1" "$out/profile" | head -n 1; }
+# The canary: what the page kept holds no sign-in token, anywhere, and not the service key
+# outside the browser's copies of the app itself (the key is built into the WebAssembly, so the
+# HTTP cache and the service worker's cache hold it, as every download of the app does).
+search() {  # VALUE [GREP_OPTION...]
+  local value=$1; shift
+  LC_ALL=C grep -r -a -l -F "$@" -e "$value" "$out/profile" | head -n 1
+}
+app_copies=(--exclude-dir=Cache --exclude-dir=CacheStorage --exclude-dir="Code Cache" --exclude-dir=ScriptCache)
 printf 'x%sx' "$key" >"$out/profile/canary-check"
-[ -n "$(search "$key")" ] || fail "the canary's search does not work"
+[ -n "$(search "$key" "${app_copies[@]}")" ] || fail "the canary's search does not work"
 rm "$out/profile/canary-check"
-found=$(search "$key" || true)
+found=$(search "$key" "${app_copies[@]}" || true)
 [ -z "$found" ] || fail "the service key is in ${found#"$out/"}"
 tokens=$(sort -u "$tokens_file" 2>/dev/null || true)
+if [ -z "$tokens" ] && grep -q 'memberlogin 200 0000' "$out/standin/standin.log"; then
+  fail "the stand-in reported no sign-in token, though the tour signed in"
+fi
 for token in $tokens; do
   found=$(search "$token" || true)
   [ -z "$found" ] || fail "a sign-in token is in ${found#"$out/"}"
