@@ -185,6 +185,10 @@ struct TextStyle {
     // this wide; `align` places the lines inside the box.
     double wrapWidth = 0;
     Align align = Align::Left;
+    // With a wrap width: at most this many lines (0: any number). A text that needs more shows
+    // the lines that fit, the last one ended with "…" where the text is cut; the box is as high
+    // as the lines shown. The text itself stays whole.
+    int maxLines = 0;
 };
 
 // The platform measures texts; the engine installs it while it runs.

@@ -27,6 +27,84 @@ bool isShown(const DisplayObject& object, Size content) {
 
 bool isFieldShown(const TextField& field, Size content) { return isShown(field, content) && shownWhole(field); }
 
+namespace {
+
+// Whether the object puts any pixel on the screen when shown.
+bool paintsSomething(const DisplayObject& object) {
+    switch (object.kind()) {
+        case Kind::Group: return false;
+        case Kind::Rect: {
+            const auto& rect = static_cast<const Rect&>(object);
+            return rect.fill.a > 0 || (rect.stroke.a > 0 && rect.strokeWidth > 0);
+        }
+        case Kind::Text: {
+            const auto& text = static_cast<const Text&>(object);
+            return !text.text().empty() && text.color.a > 0;
+        }
+        case Kind::Image:
+        case Kind::TextField:
+        case Kind::MapView: return true;
+    }
+    return false;
+}
+
+// Calls `visit` for every object that paints, bottom first, skipping hidden groups whole.
+template <class F>
+void walkPainted(const Group& group, F&& visit) {
+    for (const auto& child : group.children()) {
+        if (!child->visible || child->alpha <= 0) continue;
+        if (child->kind() == Kind::Group)
+            walkPainted(static_cast<const Group&>(*child), visit);
+        else if (paintsSomething(*child))
+            visit(child);
+    }
+}
+
+bool overlapping(const Bounds& a, const Bounds& b) {
+    // Boxes that only touch, or meet by a rounding error, cover nothing of each other.
+    constexpr double kSlack = 1e-3;
+    return std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > kSlack &&
+           std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > kSlack;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size content) {
+    struct Painted {
+        std::shared_ptr<TextField> field;  // none for what is not a field
+        Bounds box;
+    };
+    // What is drawn from the first field on, with the part of it that shows.
+    std::vector<Painted> painted;
+    bool anyField = false;
+    walkPainted(root, [&](const std::shared_ptr<DisplayObject>& object) {
+        const bool field = object->kind() == Kind::TextField;
+        anyField = anyField || field;
+        if (!anyField) return;
+        const auto box = visibleBounds(*object);
+        if (!box) return;
+        painted.push_back({field ? std::static_pointer_cast<TextField>(object) : nullptr, *box});
+    });
+    constexpr double kSlack = 1e-6;
+    std::vector<std::shared_ptr<TextField>> native;
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        const auto& field = painted[i].field;
+        if (!field) continue;
+        if (field->focused()) {
+            if (isFieldShown(*field, content)) native.push_back(field);
+            continue;
+        }
+        const Bounds b = field->contentBounds();
+        const bool inside = b.xMin >= -kSlack && b.yMin >= -kSlack && b.xMax <= content.width + kSlack &&
+                            b.yMax <= content.height + kSlack;
+        if (!inside || !isFieldShown(*field, content)) continue;
+        const bool covered = std::any_of(painted.begin() + static_cast<std::ptrdiff_t>(i) + 1, painted.end(),
+                                         [&](const Painted& above) { return overlapping(above.box, b); });
+        if (!covered) native.push_back(field);
+    }
+    return native;
+}
+
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content) {
     std::vector<std::shared_ptr<Text>> found;
     walkTopmostFirst(root, [&](const std::shared_ptr<DisplayObject>& object) {

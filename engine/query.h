@@ -19,6 +19,13 @@ bool isShown(const DisplayObject& object, Size content);
 // any of it off (a native input cannot be drawn in part).
 bool isFieldShown(const TextField& field, Size content);
 
+// The fields whose platform input lies over the canvas: shown whole inside the content area,
+// and covered by nothing drawn above them (a toast, a popup's panel), since a native input
+// would draw over that. The field being edited keeps its input wherever it is. Every other
+// shown field is drawn by the platform as pixels in its place, its text cut by its clip and
+// under whatever covers it.
+std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size content);
+
 // Shown texts whose whole text equals `text`, topmost first.
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content);
 

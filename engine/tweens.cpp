@@ -35,6 +35,16 @@ bool Tweens::moving() const {
     return std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.begun && !t.done; });
 }
 
+bool Tweens::movesOutside(const Group& apart) const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [&apart](const Tween& tween) {
+        const auto object = tween.object.lock();
+        if (!object || tween.done) return false;
+        for (const DisplayObject* at = object.get(); at; at = at->parent())
+            if (at == &apart) return false;
+        return true;
+    });
+}
+
 void Tweens::run(double nowMs) {
     now_ = nowMs;
     std::vector<std::function<void()>> completed;

@@ -67,9 +67,8 @@ void drawSale(App& app, engine::Group& row, const engine::TableRow& info, const 
     // always has its line under it.
     const double amountsWidth = std::max(paid->contentSize().width, earned->contentSize().width);
     const double nameWidth = std::max(40.0, right - amountsWidth - 8 - kTextLeft);
-    auto name = newTopLeftText(row, sale.shopName, kTextLeft, 0, {engine::Font::systemBold(), 14, nameWidth},
-                               engine::Color::black());
-    cutToLines(*name, 2);
+    auto name = newTopLeftText(row, sale.shopName, kTextLeft, 0,
+                               {engine::Font::systemBold(), 14, nameWidth, engine::Align::Left, 2}, engine::Color::black());
     auto clock = engine::newImage(row, app.platform.pathFor("assets/clock_icon.png", engine::Folder::Package),
                                   kClockSize, kClockSize);
     clock->anchorX = clock->anchorY = 0;

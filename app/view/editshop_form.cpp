@@ -44,10 +44,10 @@ struct InputSpec {
 };
 
 // The stored name of the ID-card copy, or the faint request for one. A service name is long:
-// it keeps to one line beside the button, cut at its end, rather than wrapping up into the label.
+// it keeps to one line beside the button, cut at its end with "…" (the line's style), rather
+// than wrapping up into the label.
 void showIdCard(engine::Text& line, const std::string& name) {
     line.setText(name.empty() ? "กรุณาแนบไฟล์บัตรประชาชน" : name);
-    cutToLines(line, 1);
     line.alpha = name.empty() ? kFaint : 1;
 }
 
@@ -138,7 +138,7 @@ public:
         ShopEditor& e = editor_;
         sectionLabel(section, label);
         auto line = valueText(top_ + kFieldHeight / 2);
-        line->setStyle({engine::Font::system(), kValueSize, width_ - 90});
+        line->setStyle({engine::Font::system(), kValueSize, width_ - 90, engine::Align::Left, 1});
         constexpr double kButtonWidth = 80;
         e.lineButtons.push_back(engine::newButton(
             app_.engine, form_, kMargin + width_ - kButtonWidth / 2, top_ + kFieldHeight / 2,

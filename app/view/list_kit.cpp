@@ -3,7 +3,8 @@
 #include "app/app.h"
 #include "app/json_read.h"
 #include "app/lib_util/avatar.h"
-#include "input_rules.h"
+
+#include <algorithm>
 
 namespace orvani {
 
@@ -15,25 +16,7 @@ constexpr double kTitleBoxHeight = 40;
 constexpr double kLineHeight = 20;
 constexpr double kRunGap = 4;
 
-// The text cut, at a character, to the longest start that is at most `height` high.
-void cutToHeight(engine::Text& text, double height) {
-    if (text.contentSize().height <= height) return;
-    const std::string whole = text.text();
-    size_t fits = 0, fails = characterCount(whole);
-    while (fails - fits > 1) {
-        const size_t middle = (fits + fails) / 2;
-        text.setText(cutToLength(whole, middle));
-        (text.contentSize().height <= height ? fits : fails) = middle;
-    }
-    text.setText(cutToLength(whole, fits));
-}
-
 }  // namespace
-
-void cutToLines(engine::Text& text, int lines) {
-    const double lineHeight = engine::Text::make("ก", {text.style().font, text.style().size})->contentSize().height;
-    cutToHeight(text, lineHeight * lines);
-}
 
 std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,
                                              engine::TextStyle style, engine::Color color) {
@@ -71,12 +54,15 @@ void drawAvatarRow(App& app, engine::Group& row, double width, double height, co
 
     const double left = kMargin + shown + kMargin;
     const double textWidth = width - left - kMargin;
-    const double top = (height - kTitleBoxHeight - kLineHeight * static_cast<double>(look.lines.size())) / 2;
-    auto title = newTopLeftText(row, look.title, left, top, {engine::Font::systemBold(), 16, textWidth},
-                                engine::Color::black());
-    cutToHeight(*title, kTitleBoxHeight);
+    const engine::TextStyle titleStyle{engine::Font::systemBold(), 16, textWidth, engine::Align::Left, 2};
+    // Two lines of the title always fit its box, in a font whose lines are taller than a fifth
+    // of the box too.
+    const double titleBox =
+        std::max(kTitleBoxHeight, engine::Text::make("ก\nก", {titleStyle.font, titleStyle.size})->contentSize().height);
+    const double top = (height - titleBox - kLineHeight * static_cast<double>(look.lines.size())) / 2;
+    newTopLeftText(row, look.title, left, top, titleStyle, engine::Color::black());
 
-    double lineTop = top + kTitleBoxHeight;
+    double lineTop = top + titleBox;
     for (const auto& line : look.lines) {
         double x = left;
         for (const LineRun& run : line) {

@@ -40,7 +40,8 @@ struct AvatarRow {
     std::string pictureName;
     double avatarSize = 100;
     std::string avatarKind;
-    // Bold, 16 points, in a box 40 points high beside the avatar: two lines at most.
+    // Bold, 16 points, in a box 40 points high beside the avatar (or two lines high, where the
+    // font's lines are taller): two lines at most, with "…" where it is cut.
     std::string title;
     // Under the title, 14 points each.
     std::vector<std::vector<LineRun>> lines;
@@ -51,9 +52,6 @@ inline constexpr engine::Color kRowGrey = engine::Color::rgb255(128, 128, 128);
 
 // Draws the row into the table view's row group, `width` × `height` points.
 void drawAvatarRow(App& app, engine::Group& row, double width, double height, const AvatarRow& look);
-
-// Cuts a wrapping text, at a character, to the longest start that takes at most `lines` lines.
-void cutToLines(engine::Text& text, int lines);
 
 // One line of text (or a box of `style.wrapWidth`) whose top-left corner is at (x, y).
 std::shared_ptr<engine::Text> newTopLeftText(engine::Group& row, std::string text, double x, double y,

@@ -38,7 +38,8 @@ void showToast(Engine& engine, std::string text) {
     toast->y = top;
     auto box = newRect(*toast, 0, 0, 0, 0);
     box->anchorY = 0;
-    box->fill = Color::black(0.8);
+    // Opaque, so that nothing under the toast (a field's text) shows through it.
+    box->fill = kToastFill;
     box->cornerRadius = kCornerRadius;
     auto label = newText(*toast, std::move(text), 0, 0, {Font::system(), kTextSize});
     label->color = Color::white();

@@ -18,6 +18,9 @@ namespace engine {
 inline constexpr double kToastShowMs = 1600;
 inline constexpr double kToastFadeMs = 400;
 
+// The box's colour: the dark grey that black at 80 % makes of a white screen.
+inline constexpr Color kToastFill = Color::rgb255(51, 51, 51);
+
 void showToast(Engine& engine, std::string text);
 
 }  // namespace engine

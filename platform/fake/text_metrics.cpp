@@ -109,6 +109,7 @@ engine::Size measureText(const std::string& text, const engine::TextStyle& style
     }
     int lines = 0;
     for (const auto& p : paragraphs) lines += measure.lines(p, style.wrapWidth);
+    if (style.maxLines > 0) lines = std::min(lines, style.maxLines);
     return {style.wrapWidth, lineHeight * lines};
 }
 

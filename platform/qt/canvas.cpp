@@ -140,6 +140,9 @@ ScreenParts Canvas::parts() {
 }
 
 QImage Canvas::screenshot() {
+    // The inputs as the tree has them now: an event since the last frame (a reply that showed a
+    // toast over a field) may have changed which fields are widgets and which are painted.
+    if (!driver_.busy()) layOutInputs();
     const engine::DeviceInfo device = platform_.device();
     // Its own cache, which reads at once: a screenshot shows every picture whole.
     PictureCache pictures(pixelsPerPoint(device, engine_.content()));

@@ -3,6 +3,8 @@
 #include "map_painter.h"
 #include "text_layout.h"
 
+#include "engine/query.h"
+
 #include <QPainterPath>
 
 #include <cmath>
@@ -65,11 +67,20 @@ QImage compose(const QImage& picture, QSize size, const QImage* mask, const QRec
     layer.fill(Qt::transparent);
     QPainter lp(&layer);
     lp.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    if (mask) lp.setClipRect(maskRect);
     lp.drawImage(QRectF(QPointF(), QSizeF(size)), picture);
     if (mask) {
+        // The mask is first laid on a layer of the picture's size, transparent around it, which
+        // then gives every pixel its alpha. Laid straight onto the picture, a mask whose edge
+        // falls between pixels leaves the picture in the column or row it only partly covers:
+        // a thin line beside the disc.
+        QImage alpha(size, QImage::Format_ARGB32_Premultiplied);
+        alpha.fill(Qt::transparent);
+        QPainter ap(&alpha);
+        ap.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        ap.drawImage(maskRect, *mask);
+        ap.end();
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(maskRect, *mask);
+        lp.drawImage(0, 0, alpha);
     }
     return layer;
 }
@@ -146,6 +157,50 @@ bool paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
     return true;
 }
 
+// A field without its widget, drawn as the widget draws itself (native_fields.cpp): a line
+// edit's text centred on its height, two pixels in from its sides; a text box's lines wrapped
+// inside a margin of four pixels. The placeholder shows, faint, while there is no text.
+void paintField(QPainter& p, const engine::TextField& field) {
+    const QRectF box = localBox(field);
+    if (box.isEmpty()) return;
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    if (field.hasBackground) {
+        p.fillRect(box, Qt::white);
+        p.setPen(QPen(QColor(190, 190, 190), 0));
+        p.drawRect(box);
+    }
+    const double pixel = 1 / std::max(1e-6, std::abs(p.deviceTransform().m11()));
+    const bool placeholder = field.text().empty();
+    std::string shown = placeholder ? field.placeholder : field.text();
+    if (field.secure && !placeholder) {
+        std::string dots;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) dots += "\u25CF";
+        shown = std::move(dots);
+    }
+    engine::Color colour = field.textColor;
+    if (placeholder) colour.a *= 0.5;
+    if (!shown.empty() && colour.a > 0) {
+        p.setPen(toQColor(colour));
+        if (field.multiline()) {
+            const double margin = 4 * pixel;
+            const engine::TextStyle style{engine::Font::system(), field.fontSize,
+                                          std::max(1.0, box.width() - 2 * margin), field.align};
+            drawLaidOut(p, cachedLayout(shown, style), box.topLeft() + QPointF(margin, margin));
+        } else {
+            const double margin = 2 * pixel;
+            const LaidOutText& laid = cachedLayout(shown, {engine::Font::system(), field.fontSize});
+            const double room = box.width() - 2 * margin;
+            double x = box.left() + margin;
+            if (field.align == engine::Align::Center) x += std::max(0.0, (room - laid.size.width()) / 2);
+            if (field.align == engine::Align::Right) x += std::max(0.0, room - laid.size.width());
+            drawLaidOut(p, laid, {x, box.top() + (box.height() - laid.size.height()) / 2});
+        }
+    }
+    p.restore();
+}
+
 // How far past its box an object may draw: a rectangle's outline, a glyph's overhang.
 constexpr double kOverhang = 4;
 
@@ -155,6 +210,7 @@ constexpr double kOverhang = 4;
 struct Lister {
     bool snapScrolled;
     QRectF area;
+    const PaintedFields& fields;
     std::vector<PaintItem>& items;
 
     void add(const engine::DisplayObject& object, const QTransform& parent, double alpha,
@@ -189,7 +245,9 @@ struct Lister {
                     add(*child, own, alpha, window, carrier, windowInCarrier, group.clip.has_value());
                 return;
             }
-            case engine::Kind::TextField: return;
+            case engine::Kind::TextField:
+                if (!fields.count(static_cast<const engine::TextField*>(&object))) return;
+                break;
             case engine::Kind::MapView:
             case engine::Kind::Rect:
             case engine::Kind::Text:
@@ -205,10 +263,21 @@ struct Lister {
 
 }  // namespace
 
+PaintedFields paintedFields(const engine::Group& root, engine::Size content) {
+    std::vector<std::shared_ptr<engine::TextField>> all;
+    engine::collectTextFields(root, all);
+    PaintedFields painted;
+    if (all.empty()) return painted;
+    for (const auto& field : all)
+        if (engine::isShown(*field, content)) painted.insert(field.get());
+    for (const auto& field : engine::nativeTextFields(root, content)) painted.erase(field.get());
+    return painted;
+}
+
 std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, const QRectF& area,
-                                 bool snapScrolled) {
+                                 bool snapScrolled, const PaintedFields& fields) {
     std::vector<PaintItem> items;
-    Lister{snapScrolled, area, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
+    Lister{snapScrolled, area, fields, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
     return items;
 }
 
@@ -223,6 +292,7 @@ bool paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTi
         case engine::Kind::MapView:
             paintMap(p, static_cast<const engine::MapView&>(object), localBox(object), tiles, pictures);
             break;
+        case engine::Kind::TextField: paintField(p, static_cast<const engine::TextField&>(object)); break;
         default: break;
     }
     return true;
@@ -232,12 +302,13 @@ void setRenderHints(QPainter& painter) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
 }
 
-void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles) {
+void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles,
+               const PaintedFields& fields) {
     pictures.beginPaint();
     painter.save();
     setRenderHints(painter);
     const QRectF device(0, 0, painter.device()->width(), painter.device()->height());
-    const std::vector<PaintItem> items = listItems(root, painter.transform(), device, false);
+    const std::vector<PaintItem> items = listItems(root, painter.transform(), device, false, fields);
     // A clipping group's window takes the place of the painter's own clip while its objects paint.
     for (std::size_t i = 0; i < items.size();) {
         const std::optional<QRectF>& window = items[i].window;

@@ -79,7 +79,7 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
             if (text.text().empty() || text.color.a <= 0) return std::nullopt;
             const engine::TextStyle& style = text.style();
             addColor(n, text.color);
-            *n++ = style.size, *n++ = style.wrapWidth, *n++ = static_cast<double>(style.align);
+            *n++ = style.size, *n++ = style.wrapWidth, *n++ = static_cast<double>(style.align), *n++ = style.maxLines;
             *n++ = style.font.bold;
             looks.text = text.text();
             looks.text += '\0';
@@ -96,6 +96,14 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
             looks.text = image.file().string() + '\0' + std::to_string(picture.cacheKey());
             if (image.mask)
                 looks.text += '\0' + image.mask->string() + '\0' + std::to_string(pictures.mask(*image.mask).cacheKey());
+            break;
+        }
+        case engine::Kind::TextField: {
+            const auto& field = static_cast<const engine::TextField&>(object);
+            addColor(n, field.textColor);
+            *n++ = field.fontSize, *n++ = static_cast<double>(field.align), *n++ = field.hasBackground;
+            *n++ = field.secure, *n++ = field.multiline();
+            looks.text = field.text() + '\0' + field.placeholder;
             break;
         }
         case engine::Kind::MapView: e.always = true; break;
@@ -251,7 +259,8 @@ constexpr int kMostRects = 12;
 std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Size content,
                                         const Letterbox& letterbox, PictureCache& pictures) const {
     const QRect contentPixels = clipPixels(letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}));
-    const std::vector<PaintItem> items = listItems(stage, letterbox.transform(), contentPixels, true);
+    const std::vector<PaintItem> items =
+        listItems(stage, letterbox.transform(), contentPixels, true, paintedFields(stage, content));
     std::vector<std::filesystem::path> files;
     for (const PaintItem& item : items)
         if (item.object->kind() == engine::Kind::Image)

@@ -94,6 +94,9 @@ void NativeFields::sync(const engine::Group& root, engine::Size content, const L
     engine::collectTextFields(root, fields);
     std::set<const engine::TextField*> present;
     for (const auto& field : fields) present.insert(field.get());
+    std::set<const engine::TextField*> native;
+    if (!fields.empty())
+        for (const auto& field : engine::nativeTextFields(root, content)) native.insert(field.get());
 
     std::erase_if(entries_, [&](const std::unique_ptr<Entry>& entry) {
         const auto field = entry->field.lock();
@@ -108,7 +111,7 @@ void NativeFields::sync(const engine::Group& root, engine::Size content, const L
 
     for (const auto& field : fields) {
         Entry* entry = find(*field);
-        update(entry ? *entry : create(field), *field, content, letterbox);
+        update(entry ? *entry : create(field), *field, native.count(field.get()) > 0, letterbox);
     }
 }
 
@@ -137,8 +140,7 @@ NativeFields::Entry& NativeFields::create(const std::shared_ptr<engine::TextFiel
     return *e;
 }
 
-void NativeFields::update(Entry& entry, const engine::TextField& field, engine::Size content,
-                          const Letterbox& letterbox) {
+void NativeFields::update(Entry& entry, const engine::TextField& field, bool native, const Letterbox& letterbox) {
     QWidget& widget = *entry.widget;
     const QRect geometry = letterbox.toWindow(field.contentBounds()).toAlignedRect();
     if (widget.geometry() != geometry) widget.setGeometry(geometry);
@@ -149,7 +151,8 @@ void NativeFields::update(Entry& entry, const engine::TextField& field, engine::
         applyTextBox(*box, field);
     if (field.text() != entry.knownText) setWidgetText(entry, field.text());
 
-    const bool shown = engine::isFieldShown(field, content) && !geometry.isEmpty();
+    // Otherwise the canvas draws the field's text in its place.
+    const bool shown = native && !geometry.isEmpty();
     // Hiding the focused widget would hand the focus to the next field, which would then
     // report editing the agent never began.
     if (!shown && widget.hasFocus()) widget.clearFocus();

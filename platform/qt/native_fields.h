@@ -1,6 +1,7 @@
 // Native fields: a real Qt input (QLineEdit, or QPlainTextEdit for a text box) over the
 // canvas for every TextField in the display tree, placed at the field's scaled bounds and
-// synced after each frame. What the agent does comes back to the field as events through the
+// synced after each frame. The input shows only for the fields that engine::nativeTextFields
+// names; the canvas paints the others' text (canvas_painter.h). What the agent does comes back to the field as events through the
 // engine driver: typing → setTextFromUser (only what the field's keyboard has keys for: a
 // letter typed or pasted into a number field never shows), focus in → beginEditingFromUser, Return →
 // endEditingFromUser(true), focus out → endEditingFromUser(false). The events hold weak
@@ -62,7 +63,8 @@ private:
     };
 
     Entry& create(const std::shared_ptr<engine::TextField>& field);
-    void update(Entry& entry, const engine::TextField& field, engine::Size content, const Letterbox& letterbox);
+    // `native`: the widget shows (engine::nativeTextFields); else the canvas paints the field.
+    void update(Entry& entry, const engine::TextField& field, bool native, const Letterbox& letterbox);
     void setWidgetText(Entry& entry, const std::string& text);
     void userTyped(Entry& entry, const QString& text);
     // Puts the widget's text back to what its keyboard lets in.

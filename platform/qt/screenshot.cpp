@@ -10,7 +10,8 @@ void paintContent(QPainter& p, const ScreenParts& parts, const Letterbox& letter
     p.save();
     p.setClipRect(letterbox.toWindow(engine::Bounds{0, 0, parts.content.width, parts.content.height}));
     p.setTransform(letterbox.transform());
-    if (parts.stage) paintTree(p, *parts.stage, pictures, parts.tiles);
+    if (parts.stage)
+        paintTree(p, *parts.stage, pictures, parts.tiles, paintedFields(*parts.stage, parts.content));
     p.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
 #include <QTextLine>
@@ -14,6 +15,7 @@
 #include <list>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace qtplatform {
 
@@ -43,7 +45,7 @@ struct LayoutKey {
 
     bool operator<(const LayoutKey& other) const {
         const auto tie = [](const LayoutKey& k) {
-            return std::tie(k.text, k.style.font.family, k.style.font.bold, k.style.size, k.style.wrapWidth,
+            return std::tie(k.text, k.style.font.family, k.style.font.bold, k.style.size, k.style.wrapWidth, k.style.maxLines,
                             k.style.align);
         };
         return tie(*this) < tie(other);
@@ -133,6 +135,41 @@ void keepGlyphPicturesWithinFontEngine() {
         qputenv("QT_MAX_CACHED_GLYPH_SIZE", QByteArray::number(kFontEngineGlyphPictures));
 }
 
+namespace {
+
+// Lays the lines out left-aligned from the top; gives the height and the widest line.
+std::pair<double, double> layOutLines(QTextLayout& layout, double lineWidth) {
+    double height = 0;
+    double widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        line.setPosition({0, height});
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {height, widest};
+}
+
+// The text as shown in at most `maxLines` lines: the lines before the last as they broke,
+// then the last line cut to the width with "…" at its end. A last line that fits but has more
+// lines of text after it gets "…" all the same.
+QString cutToLines(const QTextLayout& layout, int maxLines, double width) {
+    const QString& text = layout.text();
+    const int lastStart = layout.lineAt(maxLines - 1).textStart();
+    const QString rest = text.mid(lastStart);
+    const QFontMetricsF metrics(layout.font(), pointDevice());
+    const qsizetype lineEnd = rest.indexOf(QChar::LineSeparator);
+    if (lineEnd < 0) return text.left(lastStart) + metrics.elidedText(rest, Qt::ElideRight, width);
+    const QChar ellipsis(0x2026);
+    const QString kept =
+        metrics.elidedText(rest.left(lineEnd), Qt::ElideRight, width - metrics.horizontalAdvance(ellipsis));
+    return text.left(lastStart) + (kept.endsWith(ellipsis) ? kept : kept + ellipsis);
+}
+
+}  // namespace
+
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style) {
     // Thai letters are U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF in UTF-8.
     if (text.find("\xE0\xB8") != std::string::npos || text.find("\xE0\xB9") != std::string::npos)
@@ -146,16 +183,19 @@ LaidOutText layOutText(const std::string& text, const engine::TextStyle& style) 
     layout->setTextOption(option);
 
     // Lines are laid out left-aligned, then moved inside the box by `align`.
-    double height = 0;
-    double widest = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(wraps ? style.wrapWidth : 1e6);
-        line.setPosition({0, height});
-        height += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
+    const double lineWidth = wraps ? style.wrapWidth : 1e6;
+    auto [height, widest] = layOutLines(*layout, lineWidth);
+    if (wraps && style.maxLines > 0 && layout->lineCount() > style.maxLines) {
+        // The cut text is laid out anew; should its last line still break in two (a break
+        // that moved), it is cut shorter.
+        for (double room = style.wrapWidth; layout->lineCount() > style.maxLines && room > 0; room -= style.size) {
+            const QString cut = cutToLines(*layout, style.maxLines, room);
+            auto shorter = std::make_unique<QTextLayout>(cut, layout->font(), pointDevice());
+            shorter->setTextOption(option);
+            std::tie(height, widest) = layOutLines(*shorter, lineWidth);
+            if (shorter->lineCount() <= style.maxLines || room <= style.size) layout = std::move(shorter);
+        }
     }
-    layout->endLayout();
 
     const double width = wraps ? style.wrapWidth : widest;
     const double factor = alignFactor(style.align);

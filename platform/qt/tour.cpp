@@ -183,8 +183,9 @@ void Tour::goOn() {
 
 std::optional<std::string> Tour::canTouch() const {
     if (engine_.scenes().busy()) return "a scene change is running";
-    // A finger lands where the agent sees the target: not while the screen still slides.
-    if (!engine_.tweens().empty()) return "the screen is still moving";
+    // A finger lands where the agent sees the target: not while the screen still slides. A
+    // toast fading above it moves nothing under the finger.
+    if (engine_.tweens().movesOutside(engine_.overlay())) return "the screen is still moving";
     if (auto blocked = window_.canvas().touchBlocked()) return blocked->toStdString();
     return std::nullopt;
 }
@@ -369,8 +370,7 @@ void Tour::run(const TourLine& line) {
         when(
             [this, name = w[2]]() -> std::optional<std::string> {
                 if (engine_.scenes().busy()) return "a scene change is running";
-    // A finger lands where the agent sees the target: not while the screen still slides.
-    if (!engine_.tweens().empty()) return "the screen is still moving";
+                if (engine_.tweens().movesOutside(engine_.overlay())) return "the screen is still moving";
                 const std::string& current = engine_.scenes().currentName();
                 if (current != name) return "the scene is \"" + current + "\"";
                 return std::nullopt;

@@ -220,10 +220,9 @@ TEST_F(CommissionDetail, ALongShopNameKeepsToTwoLinesBesideTheAmountsWithTheTime
         income::success({income::day("07 มี.ค. 2567", {income::sale(longName, "10:00 น.", "1,234,567.89", "61,728.39"),
                                                         income::sale("ร้านถัดไป", "11:00 น.", "1.00", "0.05")})})));
     h.advance(1);
-    std::shared_ptr<engine::Text> name;
-    for (const auto& text : h.allShownTexts())
-        if (!text.empty() && text != longName && longName.rfind(text, 0) == 0) name = h.shownText(text);
-    ASSERT_TRUE(name) << "a start of the name";
+    auto name = h.shownText(longName);
+    ASSERT_TRUE(name) << "the name is kept whole; the platform cuts what it shows with \"…\"";
+    EXPECT_EQ(name->style().maxLines, 2);
     auto paid = h.shownText("ชำระ 1,234,567.89  บาท");
     auto time = h.shownText("10:00 น.");
     auto next = h.shownText("ร้านถัดไป");
@@ -244,9 +243,7 @@ TEST_F(CommissionDetail, TheNameAndTheTimeStandInTheMiddleOfTheirRow) {
     h.advance(1);
     const double header = 40, sale = 70;
     const double tableTop = h.shownText("07 มี.ค. 2567")->contentBounds().yMin - (header - 1.2 * 15) / 2;
-    std::shared_ptr<engine::Text> longShown;
-    for (const auto& text : h.allShownTexts())
-        if (!text.empty() && text != longName && longName.rfind(text, 0) == 0) longShown = h.shownText(text);
+    const auto longShown = h.shownText(longName);
     const auto clocks = h.shownImages("clock_icon.png");
     ASSERT_TRUE(longShown && clocks.size() == 2);
     const std::array<std::shared_ptr<engine::Text>, 2> names = {h.shownText("ร้านเดียว"), longShown};

@@ -1,5 +1,9 @@
 #include "editshop_fixture.h"
 
+#include "engine/widgets/toast.h"
+
+#include <algorithm>
+
 using namespace editshop;
 
 namespace {
@@ -215,4 +219,39 @@ TEST_F(Saving, ASubmissionConfirmedAfterTheAgentLeftStillGetsItsPassword) {
     EXPECT_TRUE(h.platform().openAlerts().empty());
     EXPECT_EQ(h.scene(), "view.home");
     EXPECT_EQ(h.params()["page"], "invitehome");
+}
+
+// The toast of a saved draft stands over the top of the form: a field under it gives up its
+// native input, which a phone would draw over the toast, until the toast has gone; the
+// fields out of its way keep theirs.
+TEST_F(Saving, AFieldUnderTheSavedToastIsDrawnUnderItUntilTheToastHasGone) {
+    openFromMyShops(completeShop());
+    const auto contact = input("กรอกเบอร์โทรศัพร้านค้า");
+    ASSERT_TRUE(contact);
+    // The contact number at the top of the screen, where the toast shows, as in the onboarding tour.
+    reveal(*contact);
+    const double toastTop = h.platform().device().statusBarHeight + 10;
+    const double move = contact->contentBounds().yMin - toastTop;
+    h.drag({my().width - 8, my().height * 0.8}, {my().width - 8, my().height * 0.8 - move}, 40);
+    h.advance(1500);
+    const auto native = [&] { return engine::nativeTextFields(h.engine().stage(), h.engine().content()); };
+    const auto isNative = [&](const std::shared_ptr<engine::TextField>& field) {
+        const auto all = native();
+        return std::find(all.begin(), all.end(), field) != all.end();
+    };
+    ASSERT_TRUE(isNative(contact)) << "the contact field shown whole before the save";
+    const auto email = input("กรอกอีเมล์ร้านค้า");
+    ASSERT_TRUE(email);
+
+    h.platform().reply("editshop", ScriptedReply::json(done()));
+    h.tapText("บักทึกไว้ก่อน");
+    h.advance(50);
+    ASSERT_TRUE(h.shows("บันทึกข้อมูลร้านค้าแล้ว"));
+    EXPECT_FALSE(isNative(contact)) << "under the toast";
+    EXPECT_TRUE(engine::isShown(*contact, h.engine().content())) << "still shown, as pixels";
+    EXPECT_TRUE(isNative(email)) << "out of the toast's way";
+
+    h.advance(engine::kToastShowMs + engine::kToastFadeMs + 50);
+    EXPECT_FALSE(h.shows("บันทึกข้อมูลร้านค้าแล้ว"));
+    EXPECT_TRUE(isNative(contact)) << "the toast has gone";
 }

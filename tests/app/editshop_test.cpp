@@ -130,11 +130,9 @@ TEST_F(Editor, ThePositionLineShowsALoadedPositionUnchanged) {
 TEST_F(Editor, ALongIdCardNameKeepsToOneLineBesideItsButtonAndIsSavedWhole) {
     const std::string name = "p" + std::string(64, '7') + ".jpg";
     openFromMyShops(with(completeShop(), {{"shopIdCardPict", name}}));
-    std::shared_ptr<engine::Text> line;
-    for (size_t n = name.size(); n > 0 && !line; --n) line = find(name.substr(0, n));
-    ASSERT_TRUE(line) << "the start of the name is shown";
-    EXPECT_GT(line->text().size(), 20u) << "cut to fit, not to nothing";
-    EXPECT_LT(line->text().size(), name.size());
+    auto line = find(name);
+    ASSERT_TRUE(line) << "the name is kept whole; the platform cuts what it shows";
+    EXPECT_EQ(line->style().maxLines, 1) << "one line, ended with \"…\" where it is cut";
     EXPECT_EQ(line->alpha, 1);
     const engine::Bounds shown = line->contentBounds();
     const engine::Bounds label = text("แนบสำเนาบัตรประชาชน")->contentBounds();

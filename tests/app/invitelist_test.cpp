@@ -247,13 +247,10 @@ TEST_F(MyShops, ALongNameKeepsToTwoLinesInItsBox) {
         "ร้านกาแฟสดและเบเกอรี่โฮมเมดบ้านสวนริมน้ำเจ้าพระยาสาขาที่หนึ่งร้อยยี่สิบสามตรงข้ามตลาดนัดสุดสัปดาห์";
     open(ScriptedReply::json(shopList({shop(1, longName, "นนทบุรี", "ร่าง", 1)})));
     h.advance(1);
-    std::shared_ptr<engine::Text> title;
-    for (const auto& text : h.allShownTexts())
-        if (startsWith(longName, text) && !text.empty()) title = h.shownText(text);
-    ASSERT_TRUE(title) << "a start of the name is shown";
-    EXPECT_LT(title->text().size(), longName.size());
-    EXPECT_LE(title->contentBounds().height(), 40);
-    EXPECT_GT(title->contentBounds().height(), 20) << "two lines";
+    auto title = h.shownText(longName);
+    ASSERT_TRUE(title) << "the name is kept whole; the platform cuts what it shows with \"…\"";
+    EXPECT_EQ(title->style().maxLines, 2);
+    EXPECT_NEAR(title->contentBounds().height(), 2 * 1.2 * 16, 1e-9) << "two lines, no more";
     EXPECT_LE(title->contentBounds().yMax, h.shownText("จังหวัด นนทบุรี")->contentBounds().yMin);
 }
 

@@ -1,10 +1,13 @@
 // Clipping groups: nothing outside the window is touched or counts as shown, and a native field
-// shows only while it fits whole.
+// shows only while it fits whole and nothing covers it.
 #include "engine/query.h"
 #include "engine/text_field.h"
+#include "engine/widgets/toast.h"
 
 #include "engine_fixture.h"
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -144,4 +147,60 @@ TEST_F(ClipFixture, AFieldCutByTheWindowIsNotAShownFieldWhileATextCutByItIs) {
     content->y = -60;
     EXPECT_FALSE(isFieldShown(*whole, engine.content())) << "scrolled half out at the top";
     EXPECT_TRUE(isFieldShown(*cut, engine.content()));
+}
+
+// Which fields keep their native input: only those shown whole on the screen and covered by
+// nothing drawn above them; the field being edited keeps it whatever covers it.
+TEST_F(ClipFixture, AFieldKeepsItsNativeInputOnlyWhenWholeAndUncovered) {
+    const Size screen = engine.content();
+    // `layer` is a group of the stage above the window, taken away after each case.
+    struct Case {
+        const char* what;
+        std::function<void(TextField&, Group& layer)> arrange;
+        bool native;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"whole in the window", [](TextField&, Group&) {}, true},
+             {"cut by the window", [](TextField& f, Group&) { f.y = 120; }, false},
+             {"partly below the screen's bottom edge",
+              [&](TextField& f, Group&) {
+                  window->clip = Bounds{0, 0, 200, 1000};
+                  f.y = screen.height - 10;
+              },
+              false},
+             {"under a toast", [&](TextField&, Group&) { showToast(engine, "บันทึกข้อมูลร้านค้าแล้ว"); }, false},
+             {"under a panel drawn above it", [&](TextField&, Group& layer) { box(layer, 0, 60, 320, 30); }, false},
+             {"beside a panel that only touches it",
+              [&](TextField& f, Group& layer) { box(layer, 0, f.contentBounds().yMax, 320, 30); }, true},
+             {"under a rectangle that paints nothing",
+              [&](TextField&, Group& layer) { box(layer, 0, 0, 320, 480)->fill = Color::none(); }, true},
+             {"under a hidden panel", [&](TextField&, Group& layer) { box(layer, 0, 60, 320, 30)->visible = false; }, true},
+             {"over a panel drawn below it",
+              [&](TextField&, Group& layer) {
+                  box(layer, 0, 0, 320, 480);
+                  engine.stage().toBack(layer);
+              },
+              true},
+             {"being edited under a toast",
+              [&](TextField& f, Group&) {
+                  f.setFocus(true);
+                  showToast(engine, "บันทึกข้อมูลร้านค้าแล้ว");
+              },
+              true},
+         }) {
+        content->clear();
+        window->clip = Bounds{0, 0, 200, 100};
+        auto layer = newGroup(engine.stage());
+        // Just inside the window's top, under where a toast shows.
+        auto field = newTextBox(*content, 100, 45, 180, 30);
+        field->setText("ปากซอยนิมมาน 9");
+        c.arrange(*field, *layer);
+        // As the scenes keep it: the overlay above everything.
+        engine.stage().toFront(engine.overlay());
+        const auto native = nativeTextFields(engine.stage(), screen);
+        EXPECT_EQ(native.size() == 1 && native[0] == field, c.native) << c.what;
+        EXPECT_TRUE(isShown(*field, screen)) << c.what << ": drawn as pixels when not native";
+        layer->removeSelf();
+        engine.overlay().clear();
+    }
 }

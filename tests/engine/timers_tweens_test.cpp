@@ -1,5 +1,6 @@
 #include "engine/timers.h"
 #include "engine/tweens.h"
+#include "engine/widgets/toast.h"
 
 #include "engine_fixture.h"
 
@@ -40,6 +41,20 @@ TEST_F(TimerFixture, TimerTweenAndCallbackOfARemovedObjectDoNothing) {
     EXPECT_EQ(label->x, xBefore);
     EXPECT_FALSE(completed);
     EXPECT_TRUE(engine.tweens().empty());
+}
+
+// A toast fades on its own above a screen that stands still; a sliding screen moves.
+TEST_F(TimerFixture, ATweenInTheOverlayLeavesTheScreenStill) {
+    auto screen = newGroup(engine.stage());
+    auto label = newText(*screen, "x", 0, 0, {});
+    showToast(engine, "บันทึกข้อมูลร้านค้าแล้ว");
+    EXPECT_FALSE(engine.tweens().empty());
+    EXPECT_FALSE(engine.tweens().movesOutside(engine.overlay())) << "the toast, still in its delay";
+    engine.tweens().to(label, {.time = 200, .delay = 100, .x = 100});
+    EXPECT_TRUE(engine.tweens().movesOutside(engine.overlay())) << "a tween still in its delay";
+    advance(300);
+    EXPECT_FALSE(engine.tweens().movesOutside(engine.overlay())) << "the label's tween ended";
+    EXPECT_FALSE(engine.tweens().empty()) << "the toast still shows";
 }
 
 TEST_F(TimerFixture, ACallbackMayCancelOtherTimersAndStartNewOnes) {

@@ -2,9 +2,14 @@
 // (contentBounds, used for touches too), alphas multiply, masks cut pictures by grey level.
 #include "platform/qt/canvas_painter.h"
 
+#include "test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -12,8 +17,8 @@ namespace {
 
 constexpr int kSize = 200;
 
-QImage paint(const engine::Group& root, double scale = 1) {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+QImage paint(const engine::Group& root, double scale = 1, int size = kSize) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setTransform(QTransform::fromScale(scale, scale));
@@ -142,6 +147,42 @@ TEST(CanvasPainter, AMaskCutsThePictureByItsGreyLevels) {
         const QImage painted = paint(*root);
         EXPECT_EQ(painted.pixel(c.red), qRgb(255, 0, 0)) << "mask scale " << c.maskScale;
         EXPECT_EQ(qAlpha(painted.pixel(c.clear)), 0) << "mask scale " << c.maskScale;
+    }
+}
+
+// A round avatar of a picture that is not square: nothing of the picture stays outside the
+// disc, wherever the disc's edges fall between device pixels (no thin lines beside the circle).
+TEST(CanvasPainter, ARoundMaskLeavesNothingOfThePictureOutsideTheDisc) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeDiscMask(dir.filePath("disc.png")));
+    struct Case {
+        const char* what;
+        double width, height, x, y, scale;
+    };
+    for (const Case& c : {Case{"wider than tall", 60, 40, 100.3, 100, 1}, Case{"taller than wide", 40, 60, 100, 99.6, 1},
+                          Case{"wider, scaled", 64, 41, 50.2, 50.45, 1.7},
+                          Case{"a shop's photo in a row", 133.333, 100, 75, 60, 2.53125}}) {
+        QImage photo(static_cast<int>(c.width), static_cast<int>(c.height), QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        ASSERT_TRUE(photo.save(dir.filePath("photo.png")));
+        auto root = engine::Group::make();
+        auto image = engine::newImage(*root, dir.filePath("photo.png").toStdString(), c.width, c.height);
+        image->x = c.x;
+        image->y = c.y;
+        const double diameter = std::min(c.width, c.height);
+        image->mask = dir.filePath("disc.png").toStdString();
+        image->maskScaleX = image->maskScaleY = diameter / 100;
+
+        const QImage painted = paint(*root, c.scale, 400);
+        const QPointF centre(c.x * c.scale, c.y * c.scale);
+        const double radius = diameter / 2 * c.scale;
+        int outside = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) > radius + 3)
+                    outside += qAlpha(painted.pixel(x, y)) > 16;
+        EXPECT_EQ(outside, 0) << c.what << ": pixels of the picture outside the disc";
+        EXPECT_EQ(painted.pixel(qRound(centre.x()), qRound(centre.y())), qRgb(255, 0, 0)) << c.what;
     }
 }
 

@@ -56,6 +56,36 @@ TEST(TextLayout, WrappedThaiBreaksBetweenWordsWithinTheWidth) {
     EXPECT_DOUBLE_EQ(laid.size.height(), box.height);
 }
 
+// A shop name that needs two lines gets them; where a third would be needed, the second ends
+// in "…"; a file name kept to one line ends in "…" where it is cut. What fits is never cut.
+TEST(TextLayout, AMaximumOfLinesCutsTheLastLineWithAnEllipsis) {
+    const std::string fileName = "p" + std::string(64, '7') + ".jpg";
+    struct Case {
+        const char* what;
+        std::string text;
+        engine::TextStyle style;
+        int lines;
+        bool cut;
+    };
+    for (const Case& c : {Case{"a long name", kSentence, {engine::Font::systemBold(), 16, 200, engine::Align::Left, 2}, 2, true},
+                          Case{"a name of two lines", "ร้านข้าวมันไก่ป้านิดสาขาเชียงใหม่",
+                               {engine::Font::systemBold(), 16, 200, engine::Align::Left, 2}, 2, false},
+                          Case{"a short name", "ร้านข้าวมันไก่", {engine::Font::systemBold(), 16, 200, engine::Align::Left, 2}, 1, false},
+                          Case{"a file name", fileName, {engine::Font::system(), 14, 200, engine::Align::Left, 1}, 1, true},
+                          Case{"lines of their own", "บรรทัดแรก\nบรรทัดที่สอง\nบรรทัดที่สาม",
+                               {engine::Font::system(), 14, 200, engine::Align::Left, 2}, 2, true}}) {
+        const qtplatform::LaidOutText laid = layOutText(c.text, c.style);
+        EXPECT_EQ(laid.layout->lineCount(), c.lines) << c.what;
+        const QString shown = laid.layout->text();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << c.what << ": " << shown.toStdString();
+        EXPECT_EQ(shown == QString::fromStdString(c.text).replace('\n', QChar::LineSeparator), !c.cut) << c.what;
+        for (int i = 0; i < laid.layout->lineCount(); ++i)
+            EXPECT_LE(laid.layout->lineAt(i).naturalTextWidth(), c.style.wrapWidth + 0.5) << c.what << ", line " << i;
+        const double lineHeight = layOutText("ก", {c.style.font, c.style.size}).size.height();
+        EXPECT_NEAR(measureText(c.text, c.style).height, c.lines * lineHeight, 0.5) << c.what;
+    }
+}
+
 TEST(TextLayout, AlignmentPlacesLinesInsideTheBox) {
     struct Case {
         engine::Align align;
