@@ -1,6 +1,6 @@
 // orvani-shots: a tour's screenshots held against their goldens, or kept as the new goldens.
 //   orvani-shots compare GOLDENS SHOTS [--channel N] [--share PERCENT]
-//   orvani-shots keep SHOTS GOLDENS
+//   orvani-shots keep SHOTS GOLDENS [--channel N] [--share PERCENT]
 #include "compare.h"
 #include "html.h"
 #include "picture.h"
@@ -21,14 +21,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvani-shots compare GOLDENS SHOTS [--channel N] [--share PERCENT]\n"
-    "       orvani-shots keep SHOTS GOLDENS\n"
+    "       orvani-shots keep SHOTS GOLDENS [--channel N] [--share PERCENT]\n"
     "compare: every NAME.png of the folder SHOTS (a tour's screenshots) is held against GOLDENS/NAME.png;\n"
     "  a pixel differs when a channel is more than N levels apart (default 3), and a shot fails when\n"
     "  PERCENT of its pixels or more differ (default 0.2). Beside a failing shot go NAME.diff.png\n"
     "  (the differing pixels in red) and NAME.side.png (golden | now | diff), linked from the\n"
     "  contact sheet SHOTS/index.html. Exit status 1 when a shot fails or a golden has no shot.\n"
-    "keep: the shots become the goldens: written into GOLDENS (made if missing) with the strongest\n"
-    "  compression, and goldens without a shot removed.\n";
+    "keep: the shots become the goldens: each one that fails its golden (or has none) is written into\n"
+    "  GOLDENS (made if missing) with the strongest compression, and goldens without a shot removed.\n";
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "orvani-shots: %s\n%s", problem.c_str(), kUsage);
@@ -133,7 +133,7 @@ int compareFolders(const fs::path& goldens, const fs::path& shots, const shots::
     return failures.empty() ? 0 : 1;
 }
 
-int keep(const fs::path& shots, const fs::path& goldens) {
+int keep(const fs::path& shots, const fs::path& goldens, const shots::Tolerance& tolerance) {
     const std::vector<std::string> names = shotNames(shots);
     if (names.empty()) {
         std::fprintf(stderr, "orvani-shots: no shots in %s\n", shots.c_str());
@@ -144,16 +144,23 @@ int keep(const fs::path& shots, const fs::path& goldens) {
     const std::set<std::string> taken(names.begin(), names.end());
     for (const std::string& name : shotNames(goldens))
         if (!taken.count(name)) fs::remove(goldens / (name + ".png"), error);
+    int written = 0;
     for (const std::string& name : names) {
         std::string problem;
         const auto picture = shots::readPng(shots / (name + ".png"), problem);
+        // A golden that the shot still passes stays as it is: no churn of anti-aliasing.
+        std::string ignored;
+        const auto golden = picture ? shots::readPng(goldens / (name + ".png"), ignored) : std::nullopt;
+        if (golden && shots::compare(*golden, *picture, tolerance).passes) continue;
+        ++written;
         if (picture) problem = shots::writePng(goldens / (name + ".png"), *picture);
         if (!problem.empty()) {
             std::fprintf(stderr, "orvani-shots: %s\n", problem.c_str());
             return 1;
         }
     }
-    std::printf("golden: %zu shots kept in %s\n", names.size(), goldens.c_str());
+    std::printf("golden: %d of %zu shots written into %s (the others pass their goldens)\n", written, names.size(),
+                goldens.c_str());
     return 0;
 }
 
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> folders;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((a == "--channel" || a == "--share") && args[0] == "compare") {
+        if (a == "--channel" || a == "--share") {
             if (i + 1 >= args.size()) return usage(a + " needs a value");
             char* end = nullptr;
             const double value = std::strtod(args[++i].c_str(), &end);
@@ -188,6 +195,6 @@ int main(int argc, char** argv) {
     }
     if (folders.size() != 2) return usage("two folders are needed");
     if (args[0] == "compare") return compareFolders(folders[0], folders[1], tolerance);
-    if (args[0] == "keep") return keep(folders[0], folders[1]);
+    if (args[0] == "keep") return keep(folders[0], folders[1], tolerance);
     return usage("unknown command " + args[0]);
 }
