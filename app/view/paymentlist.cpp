@@ -109,7 +109,9 @@ void drawList(App& app, engine::Group& screen, double top, const engine::Json& c
                  if (phase == engine::TouchPhase::Ended)
                      goTo(app, "view.paymentdetail", Move::Forward, payments->at(info.index).target);
              }});
-    for (size_t i = 0; i < payments->size(); ++i) table.insertRow({.height = kRowHeight, .color = kRowBlue});
+    engine::Color pressed = kRowBlue;
+    pressed.a = 0.5;
+    table.insertRows(payments->size(), {.height = kRowHeight, .color = kRowBlue, .pressedColor = pressed});
 }
 
 class PaymentList : public Screen {

@@ -391,11 +391,13 @@ int measure(const Arguments& a, const qtplatform::StartupProbe& startup, engine:
         "reply_frame_ms=%.3f reply_to_pictures_ms=%.3f picture_frames=%d decode_ms=%.3f leave_ms=%.3f frames=%d "
         "frame_cpu_median_ms=%.3f frame_cpu_p95_ms=%.3f frame_cpu_max_ms=%.3f frame_thread_cpu_median_ms=%.3f "
         "frame_thread_cpu_p95_ms=%.3f frame_thread_cpu_max_ms=%.3f frame_wall_median_ms=%.3f frame_wall_p95_ms=%.3f "
+        "frame_wall_max_ms=%.3f "
         "peak_rss_kb=%ld rss_kb=%ld objects_first=%zu objects_max=%zu\n",
         count.c_str(), bytes, a.linkMbit, transferMs, preMain, startup.preMainMs().value_or(0) + sinceMain, replyEnd - replyStart,
         replyRead - replyStart, replyHandled - replyRead, replyEnd - replyHandled, picturesEnd - replyStart,
         pictureFrames, decodeMs, leaveMs, a.frames, cpuSpread.median, cpuSpread.p95, cpuSpread.most,
-        threadCpuSpread.median, threadCpuSpread.p95, threadCpuSpread.most, wallSpread.median, wallSpread.p95, peakKb,
+        threadCpuSpread.median, threadCpuSpread.p95, threadCpuSpread.most, wallSpread.median, wallSpread.p95,
+        wallSpread.most, peakKb,
         residentAtFrameKb, objectsFirst, objectsMost);
     std::fflush(stdout);
     return 0;

@@ -19,7 +19,8 @@
 # A scrolling frame moves a finger 10 points up the list, runs engine.frame and paints the stage
 # with the window's painter into a 1080 × 1920 picture; FRAMES of them (default 600). "CPU" is
 # the process's CPU time of one such frame (workers making pictures included), "thread" that of the
-# event thread alone. "B/row" is the peak resident memory above the empty
+# event thread alone, "wall" its length (on a phone's budget, CPU time is what the work costs and
+# the length what the cap makes of it). "B/row" is the peak resident memory above the empty
 # list's, per row. "leave" is the agent leaving the tab: its group removed and a frame.
 set -euo pipefail
 
@@ -64,12 +65,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : 
 
 names=(start_to_frame_ms reply_to_frame_ms reply_read_ms reply_event_ms reply_frame_ms reply_to_pictures_ms picture_frames
   decode_ms leave_ms frame_cpu_median_ms frame_cpu_p95_ms frame_cpu_max_ms frame_thread_cpu_median_ms frame_thread_cpu_p95_ms
-  frame_thread_cpu_max_ms peak_rss_kb rss_kb objects_first objects_max)
-printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" \
-  "(read/event/frame)" "reply->pics" pf decode leave "scroll cpu med/p95/max" "thread med/p95/max" "peak RSS" "B/row" RSS \
-  objects
-printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %9s %7s %7s %9s\n' "" ms ms ms ms "" ms ms "ms/frame" "ms/frame" MB "" \
-  MB "first/max"
+  frame_thread_cpu_max_ms frame_wall_median_ms frame_wall_p95_ms frame_wall_max_ms peak_rss_kb rss_kb objects_first
+  objects_max)
+printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %23s %9s %7s %7s %9s\n' rows "start->rows" "reply->rows" \
+  "(read/event/frame)" "reply->pics" pf decode leave "scroll cpu med/p95/max" "thread med/p95/max" "wall med/p95/max" \
+  "peak RSS" "B/row" RSS objects
+printf '%-7s %11s %11s %20s %11s %3s %8s %8s %23s %23s %23s %9s %7s %7s %9s\n' "" ms ms ms ms "" ms ms "ms/frame" "ms/frame" \
+  "ms/frame" MB "" MB "first/max"
 base_kb=
 for rows in $sizes; do
   folders="$work/$rows"
@@ -93,11 +95,12 @@ for rows in $sizes; do
   [ -n "$base_kb" ] || [ "$rows" -ne 0 ] || base_kb=${m[peak_rss_kb]}
   per_row=-
   [ "$rows" -gt 0 ] && [ -n "$base_kb" ] && per_row=$(awk -v p="${m[peak_rss_kb]}" -v b="$base_kb" -v n="$rows" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
-  printf '%-7s %11.1f %11.1f %6.1f/%6.1f/%-6.1f %11.1f %3s %8.1f %8.1f %7.2f/%5.2f/%-9.2f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' \
+  printf '%-7s %11.1f %11.1f %6.1f/%6.1f/%-6.1f %11.1f %3s %8.1f %8.1f %7.2f/%5.2f/%-9.2f %7.2f/%5.2f/%-9.2f %7.2f/%5.2f/%-9.2f %9.1f %7s %7.1f %9s\n' \
     "$rows" "${m[start_to_frame_ms]}" "${m[reply_to_frame_ms]}" "${m[reply_read_ms]}" "${m[reply_event_ms]}" \
     "${m[reply_frame_ms]}" "${m[reply_to_pictures_ms]}" "${m[picture_frames]}" "${m[decode_ms]}" "${m[leave_ms]}" \
     "${m[frame_cpu_median_ms]}" "${m[frame_cpu_p95_ms]}" "${m[frame_cpu_max_ms]}" \
     "${m[frame_thread_cpu_median_ms]}" "${m[frame_thread_cpu_p95_ms]}" "${m[frame_thread_cpu_max_ms]}" \
+    "${m[frame_wall_median_ms]}" "${m[frame_wall_p95_ms]}" "${m[frame_wall_max_ms]}" \
     "$(awk -v k="${m[peak_rss_kb]}" 'BEGIN { print k / 1024 }')" "$per_row" \
     "$(awk -v k="${m[rss_kb]}" 'BEGIN { print k / 1024 }')" "${m[objects_first]}/${m[objects_max]}"
 done

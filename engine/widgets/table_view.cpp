@@ -54,7 +54,8 @@ private:
     };
 
     static bool continues(const Run& run, const TableRowSpec& row) {
-        return row.height == run.look.height && row.color == run.look.color && row.lineColor == run.look.lineColor &&
+        return row.height == run.look.height && row.color == run.look.color &&
+               row.pressedColor == run.look.pressedColor && row.lineColor == run.look.lineColor &&
                row.data == run.look.data + static_cast<std::int64_t>(run.count);
     }
 
@@ -198,21 +199,54 @@ struct TableViewState {
         return local.x >= 0 && local.x <= options.width && local.y >= 0 && local.y <= options.height;
     }
 
-    void tapAt(double localY) {
+    std::optional<std::size_t> rowAt(double localY) const {
         const double y = localY + offset();
-        if (y < 0 || y >= tops.back()) return;
-        const auto index = static_cast<std::size_t>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin() - 1);
-        if (options.onRowTouch) options.onRowTouch(info(index), TouchPhase::Ended);
+        if (y < 0 || y >= tops.back()) return std::nullopt;
+        return static_cast<std::size_t>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin() - 1);
+    }
+
+    void tapAt(double localY) {
+        const auto index = rowAt(localY);
+        if (index && options.onRowTouch) options.onRowTouch(info(*index), TouchPhase::Ended);
+    }
+
+    // The background of the row under a finger that came down, shown pressed.
+    void press(double localY) {
+        const auto index = rowAt(localY);
+        if (!index || *index < first || *index >= first + live.size()) return;
+        const TableRowSpec spec = rows[*index];
+        auto row = live[*index - first].lock();
+        if (!spec.color || !spec.pressedColor || !row || row->children().empty()) return;
+        // render() puts the background first.
+        const auto& back = row->children().front();
+        if (back->kind() != Kind::Rect) return;
+        auto fill = std::static_pointer_cast<Rect>(back);
+        fill->fill = *spec.pressedColor;
+        pressed = weak(fill);
+        unpressed = *spec.color;
+    }
+
+    void unpress() {
+        if (auto fill = pressed.lock()) fill->fill = unpressed;
+        pressed = {};
     }
 
     bool touch(const TouchEvent& e) {
         auto group = view.lock();
         if (!group) return false;
         const Point local = group->contentToLocal({e.x, e.y});
+        const bool freshFinger = e.phase == TouchPhase::Began && !scroll.hasFinger();
         const auto follow = scroll.follow(e, local.y);
+        if (freshFinger && scroll.holds(e.id) && inside(local))
+            press(local.y);
+        else if (!scroll.hasFinger() || scroll.dragging())
+            unpress();
         if (follow == KineticScroll::Follow::Tapped && inside(local)) tapAt(local.y);
         return follow != KineticScroll::Follow::NotOurs;
     }
+
+    Weak<Rect> pressed;
+    Color unpressed;
 
     bool wheel(const WheelEvent& e) {
         scroll.wheel(e.dy);

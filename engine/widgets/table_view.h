@@ -1,5 +1,5 @@
 // A vertical list of rows of given heights, rendered on demand. The view keeps only numbers per
-// row (height, colours, the screen's data number, where the row starts); a row becomes display
+// row (height, colours, the pressed look, the screen's data number, where the row starts); a row becomes display
 // objects when it comes into view, through onRowRender, and is removed with everything in it
 // once it is out of view by more than a small margin. A list of 10,000 rows therefore costs what
 // its visible rows cost, and a row's late work (a picture download holding a weak handle to the
@@ -37,6 +37,9 @@ namespace engine {
 struct TableRowSpec {
     double height = 45;
     std::optional<Color> color;      // the row's background, over its full size
+    // The background while a finger is down on the row, until it lifts or drags (a row with a
+    // background only).
+    std::optional<Color> pressedColor;
     std::optional<Color> lineColor;  // a separator line, 1 point high, at the row's bottom
     std::int64_t data = 0;           // the screen's own number, e.g. the record the row shows
 };

@@ -265,3 +265,30 @@ TEST_F(Payments, FiveThousandPaymentsCostOnlyTheRowsInViewAndAllCount) {
     EXPECT_LE(shownStartingWith("เดือน งวด ").size(), 8u);
     EXPECT_LE(liveObjects(), objects + 30);
 }
+
+// A payment row is its light blue at half opacity while the finger is down on it, and acts on
+// release.
+TEST_F(Payments, ARowIsHalfTransparentWhileTheFingerIsDownOnIt) {
+    openList(ScriptedReply::json(twoPayments()));
+    const auto label = h.shownText("เดือน กุมภาพันธ์ 2567");
+    ASSERT_TRUE(label);
+    const auto& row = *label->parent();
+    ASSERT_EQ(row.children().front()->kind(), engine::Kind::Rect);
+    const auto& background = static_cast<const engine::Rect&>(*row.children().front());
+    const Color blue = Color::rgb255(214, 236, 250);
+    ASSERT_EQ(background.fill, blue);
+    const engine::Bounds b = label->contentBounds();
+    const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+    const auto finger = [&](engine::TouchPhase phase) {
+        h.engine().touch({.phase = phase, .x = x, .y = y, .xStart = x, .yStart = y});
+        h.advance(16);
+    };
+    finger(engine::TouchPhase::Began);
+    EXPECT_EQ(background.fill, Color::rgb255(214, 236, 250, 0.5)) << "pressed";
+    finger(engine::TouchPhase::Cancelled);
+    EXPECT_EQ(background.fill, blue) << "the touch taken away";
+    EXPECT_EQ(h.scene(), "view.paymentlist");
+    finger(engine::TouchPhase::Began);
+    finger(engine::TouchPhase::Ended);
+    EXPECT_EQ(h.lastSceneChange()->scene, "view.paymentdetail") << "acts on release";
+}

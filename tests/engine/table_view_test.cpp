@@ -308,6 +308,35 @@ TEST_F(TableFixture, ARowShowsItsColourBehindAndItsSeparatorAboveWhatItRenders) 
     }
 }
 
+// A row with a pressed look shows it while the finger is down on it, and its own colour again
+// once the finger lifts, drags or is taken away; a row without one never changes.
+TEST_F(TableFixture, ARowShowsItsPressedColourOnlyWhileTheFingerIsDownOnIt) {
+    const Color blue = Color::rgb255(214, 236, 250), halfBlue = Color::rgb255(214, 236, 250, 0.5);
+    table.insertRows(3, {.height = 50, .color = blue, .pressedColor = halfBlue});
+    table.insertRow({.height = 50, .color = blue});
+    const auto fill = [&](size_t index) {
+        return std::static_pointer_cast<Rect>(rendered.at(index).second.lock()->children().front())->fill;
+    };
+    const double row1 = kTop + 75, row3 = kTop + 175;
+    touch(Began, 160, row1);
+    EXPECT_EQ(fill(1), halfBlue) << "the finger is down";
+    EXPECT_EQ(fill(0), blue) << "another row";
+    touch(Ended, 160, row1);
+    EXPECT_EQ(fill(1), blue) << "lifted";
+    EXPECT_EQ(touched, std::vector<size_t>{1}) << "and the row acts";
+
+    touch(Began, 160, row1);
+    touch(Moved, 160, row1 + 30);
+    EXPECT_EQ(fill(1), blue) << "a drag is no press";
+    touch(Ended, 160, row1 + 30);
+    touch(Began, 160, row1);
+    touch(Cancelled, 160, row1);
+    EXPECT_EQ(fill(1), blue) << "the touch taken away";
+    touch(Began, 160, row3);
+    EXPECT_EQ(fill(3), blue) << "a row without a pressed look";
+    touch(Ended, 160, row3);
+}
+
 TEST_F(TableFixture, RemovingTheViewStopsItsMotionAndFreesItsStateEvenWhenItsCallbacksHoldTheHandle) {
     auto sentinel = std::make_shared<int>(0);
     auto self = std::make_shared<TableView>();
