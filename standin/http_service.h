@@ -28,6 +28,8 @@ struct HttpReply {
     std::vector<std::pair<std::string, std::string>> headers;
     // The connection ends after this reply (a refusal made before the body was read).
     bool close = false;
+    // The answer to a HEAD: no body is sent, and Content-Length is the size the GET's body has.
+    std::optional<std::uint64_t> head_of;
 };
 
 // The service's verdict on a request head: a body of at most `body_limit` bytes may be read,

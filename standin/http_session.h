@@ -194,6 +194,7 @@ private:
         for (auto& [name, value] : reply.headers) response->set(name, value);
         response->keep_alive(!close_after);
         response->prepare_payload();
+        if (reply.head_of) response->content_length(*reply.head_of);
         arm(shared_.limits.write);
         http::async_write(stream_, *response, [self = this->shared_from_this(), response, close_after](error_code ec,
                                                                                                     std::size_t) {

@@ -131,6 +131,10 @@ HeadVerdict Server::on_head(const RequestHead& head, const std::string&) {
         if (web_ && !starts_with(path, kApis)) return {};
         return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     }
+    // HEAD, as any web server answers it, for the app's files alone.
+    if (head.method() == http::verb::head && web_ && !starts_with(path, kApis) && !starts_with(path, kPictures) &&
+        !starts_with(path, kTiles))
+        return {};
     if (head.method() != http::verb::post) return {logged(head, envelope(refuse(Refusal::UnknownOperation), 404))};
     // The key first: without it nothing about the service is told, not even which paths exist.
     if (!key_matches(head[http::field::authorization], settings_.service_key))
@@ -159,7 +163,8 @@ HttpReply Server::on_request(const HttpRequest& request, const std::string& clie
     try {
         if (request.method() == http::verb::post) reply = post(request, client);
         else if (starts_with(path, kTiles)) reply = get_tile(path.substr(kTiles.size()));
-        else if (web_ && !starts_with(path, kPictures)) reply = web_->get(path, request[http::field::if_none_match]);
+        else if (web_ && !starts_with(path, kPictures))
+            reply = web_->get(path, request[http::field::if_none_match], request.method() == http::verb::head);
         else reply = get_picture(path.substr(kPictures.size()));
     } catch (const std::exception& e) {
         log_.line("internal error in " + printable(path) + ": " + e.what());

@@ -88,6 +88,15 @@ std::optional<std::filesystem::path> WebFiles::resolve(std::string_view path) co
     return real;
 }
 
+HttpReply WebFiles::get(std::string_view path, std::string_view if_none_match, bool head) const {
+    HttpReply reply = get(path, if_none_match);
+    if (head && reply.status != 304) {
+        reply.head_of = reply.body.size();
+        reply.body.clear();
+    }
+    return reply;
+}
+
 HttpReply WebFiles::get(std::string_view path, std::string_view if_none_match) const {
     auto file = resolve(path);
     if (!file) return not_found();

@@ -32,6 +32,8 @@ public:
 
     // The reply to GET `path` (without its query); `if_none_match` is the request's header.
     HttpReply get(std::string_view path, std::string_view if_none_match) const;
+    // The same for GET or, with `head`, for HEAD: without its body, the body's size announced.
+    HttpReply get(std::string_view path, std::string_view if_none_match, bool head) const;
 
     const std::filesystem::path& folder() const { return folder_; }
 

@@ -118,6 +118,37 @@ TEST_F(WebFilesTest, NothingOutsideTheFolderNorHiddenIsServed) {
     }
 }
 
+TEST_F(WebFilesTest, HeadAnswersAsGetWouldWithoutTheBody) {
+    // Two HEADs and a GET on one kept-alive connection: a HEAD reply must carry no body bytes,
+    // else the next reply would be read from the middle of it.
+    RawConnection connection(standin);
+    ASSERT_TRUE(connection.ok());
+    const std::string head = request_head("HEAD /orvani.js HTTP/1.1", {"Host: localhost"});
+    ASSERT_TRUE(connection.send(head + request_head("HEAD /missing.js HTTP/1.1", {"Host: localhost"}) +
+                                request_head("GET /index.html HTTP/1.1", {"Host: localhost"})));
+    std::string replies;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (replies.find("</title>") == std::string::npos && std::chrono::steady_clock::now() < until)
+        replies += connection.read_reply(std::chrono::seconds(2));
+    const auto first = replies.find("HTTP/1.1 200");
+    const auto second = replies.find("HTTP/1.1 404", first);
+    const auto third = replies.find("HTTP/1.1 200", second);
+    ASSERT_EQ(first, 0u) << replies;
+    ASSERT_NE(second, std::string::npos) << replies;
+    ASSERT_NE(third, std::string::npos) << replies;
+    const std::string head_reply = replies.substr(0, second);
+    EXPECT_NE(head_reply.find("Content-Type: text/javascript; charset=utf-8"), std::string::npos) << head_reply;
+    EXPECT_NE(head_reply.find("Content-Length: 26\r\n"), std::string::npos) << head_reply;
+    EXPECT_EQ(head_reply.substr(head_reply.find("\r\n\r\n") + 4), "") << "no body after a HEAD's head";
+    EXPECT_EQ(replies.substr(second, third - second).find("not found"), std::string::npos);
+    EXPECT_NE(replies.find("<!doctype html><title>app</title>", third), std::string::npos) << replies;
+
+    // The service's own paths take no HEAD, as no method but GET and POST.
+    auto api = standin.client()->Head("/apis/v1.0.3/login");
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->status, 404);
+}
+
 TEST_F(WebFilesTest, TheServiceKeepsItsOwnRoutes) {
     auto client = standin.client();
     auto api = client->Get("/apis/v1.0.3/login");

@@ -172,7 +172,8 @@ async function main() {
     ? `The tour passed in ${seconds} s with ${shots.length} screenshots.`
     : `The tour failed after ${seconds} s at "${lastStep}": ${result.message}`;
   writeContactSheet(options, shots, ending);
-  await context.close();
+  // A page that hangs must not hold the test: the browser gets 10 s to close.
+  await Promise.race([context.close(), new Promise((resolve) => setTimeout(resolve, 10000))]);
   log.end();
   process.stdout.write(`${ending}\ncontact sheet: ${path.resolve(options.shots, 'index.html')}\n`);
   process.exit(result.ok ? 0 : 1);
