@@ -42,6 +42,7 @@ void TextField::setTextFromUser(std::string text) {
 void TextField::beginEditingFromUser() {
     if (removed()) return;
     focused_ = true;
+    editing_ = true;
     fire(InputPhase::Began);
 }
 
@@ -49,6 +50,7 @@ void TextField::endEditingFromUser(bool submitted) {
     if (removed()) return;
     if (submitted) fire(InputPhase::Submitted);
     focused_ = false;
+    editing_ = false;
     fire(InputPhase::Ended);
 }
 

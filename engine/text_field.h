@@ -46,6 +46,9 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
     bool focused() const { return focused_; }
+    // Whether the agent is editing the field now: from the platform's begin to its end. A focus
+    // the app asks for counts only once the platform has begun the editing.
+    bool editing() const { return editing_; }
     // Asks the platform to give this field the keyboard focus (or to take it away).
     void setFocus(bool focused) { focused_ = focused; }
 
@@ -66,6 +69,7 @@ private:
     bool multiline_;
     std::string text_;
     bool focused_ = false;
+    bool editing_ = false;
     Listener listener_;
 };
 

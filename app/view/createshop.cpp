@@ -138,7 +138,7 @@ private:
         visit_->otp = field(g, "รหัส OTP", left, top + 245, otpWidth);
         visit_->otp->keyboard = engine::Keyboard::Number;
         limitLength(*visit_->otp, kOtpMax,
-                    [this](engine::TextField&, engine::InputPhase phase) { slide_.onInput(phase); });
+                    [this](engine::TextField& f, engine::InputPhase phase) { slide_.onInput(f, phase); });
         const double buttonWidth = width - otpWidth - 10;
         visit_->requestButton = engine::weak(engine::newButton(
             app.engine, g, my.width - left - buttonWidth / 2, top + 245,

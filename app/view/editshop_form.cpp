@@ -114,7 +114,7 @@ public:
         field->keyboard = kind.keyboard;
         field->placeholder = kind.placeholder;
         field->setText(e.form.*textOf(section));
-        auto onInput = [slide = e.slide](engine::TextField&, engine::InputPhase phase) { slide.onInput(phase); };
+        auto onInput = [slide = e.slide](engine::TextField& f, engine::InputPhase phase) { slide.onInput(f, phase); };
         if (kind.limit)
             limitLength(*field, kind.limit, onInput);
         else

@@ -53,7 +53,7 @@ private:
 
         pin_ = row(g, "assets/login-password.png", left, fieldLeft, fieldWidth, pinY);
         pin_->secure = true;
-        pin_->keyboard = engine::Keyboard::Password;
+        pin_->keyboard = engine::Keyboard::Number;  // a PIN is four digits: the keypad
         pin_->visible = false;
         pinHint_ = hint(g, app.dict("pws"), fieldLeft, pinY);
         limitLength(*pin_, kPinMax, [this](engine::TextField& f, engine::InputPhase phase) {
@@ -110,7 +110,7 @@ private:
     }
 
     void edited(engine::TextField& field, engine::InputPhase phase, const std::shared_ptr<engine::Text>& hint) {
-        slide_.onInput(phase);
+        slide_.onInput(field, phase);
         if (phase == engine::InputPhase::Editing && hint) hint->visible = field.text().empty();
     }
 

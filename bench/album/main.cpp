@@ -10,6 +10,7 @@
 // every photo fully faded in, the pictures that the stand-in served meanwhile (counted in its
 // log, FILE) and the peak resident memory. It wants a fresh phone, a keyring session and a
 // stand-in seeded with `--album-photos N`: bench/album/run.sh sees to all of it.
+#include "bench/common/options.h"
 #include "memory.h"
 #include "rig.h"
 #include "steps.h"
@@ -28,7 +29,12 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvani-bench-album --photos N --standin-log FILE\n";
+constexpr const char* kUsage =
+    "usage: orvani-bench-album --photos N --standin-log FILE\n"
+    "  --photos N           the photos that the stand-in's demo album holds (run.sh starts it so)\n"
+    "  --standin-log FILE   the stand-in's log, where the pictures it served are counted\n"
+    "Opens the demo shop's album twice and prints the times to the grid and to every photo faded in,\n"
+    "the pictures served and the peak memory of each visit (run.sh starts the stand-in).\n";
 constexpr const char* kShop = "ข้าวซอยแม่ศรี";
 constexpr const char* kAlbumButton = "อัพโหลดภาพเกี่ยวกับร้านค้า";
 constexpr int kAlbumPatienceMs = 60'000;
@@ -135,10 +141,8 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            break;
-        }
+        error = bench::optionError(name, i + 1 < argc, {"--photos", "--standin-log"});
+        if (!error.empty()) break;
         const std::string value = argv[++i];
         if (name == "--photos") {
             int count = 0;

@@ -12,6 +12,7 @@
 //
 // It signs in as the first demo agent, so it wants a fresh phone (empty XDG data and cache
 // folders), a keyring session and fresh demo data: bench/editor/run.sh sees to all of it.
+#include "bench/common/options.h"
 #include "measures.h"
 #include "pictures.h"
 #include "platform/qt/text_layout.h"
@@ -29,7 +30,14 @@ constexpr const char* kUsage =
     "usage: orvani-bench-editor --visits N [--shop NAME]\n"
     "       orvani-bench-editor --photo FILE [--shop NAME]\n"
     "       orvani-bench-editor --write-photo FILE [--size WxH] [--bytes N]\n"
-    "       orvani-bench-editor --write-id-card FILE [--size WxH] [--bytes N]\n";
+    "       orvani-bench-editor --write-id-card FILE [--size WxH] [--bytes N]\n"
+    "  --visits N           open the shop's editor N times from my shops and back: objects and memory\n"
+    "  --photo FILE         pick FILE as the shop's picture: time to the preview and to the upload's end\n"
+    "  --shop NAME          the demo agent's shop to open (default บ้านกาแฟนิมมาน)\n"
+    "  --write-photo FILE   draw the made-up shop-front photo into FILE (JPEG)\n"
+    "  --write-id-card FILE draw the made-up ID-card copy into FILE (JPEG)\n"
+    "  --size WxH           the drawn picture's size in pixels (4000x3000 for a photo, 856x540 for a card)\n"
+    "  --bytes N            write the JPEG at the quality that comes closest to N bytes\n";
 
 // A shop of the first demo agent with every field filled in.
 constexpr const char* kDefaultShop = "บ้านกาแฟนิมมาน";
@@ -64,10 +72,9 @@ Arguments parseArguments(int argc, char** argv) {
             a.help = true;
             continue;
         }
-        if (i + 1 >= argc) {
-            a.error = name + " needs a value";
-            return a;
-        }
+        a.error = bench::optionError(name, i + 1 < argc,
+                                     {"--visits", "--photo", "--write-photo", "--write-id-card", "--shop", "--size", "--bytes"});
+        if (!a.error.empty()) return a;
         const std::string value = argv[++i];
         bool understood = true;
         if (name == "--visits")

@@ -85,10 +85,8 @@ Arguments parseArguments(int argc, char** argv) {
             a.help = true;
             return a;
         }
-        if (i + 1 >= argc) {
-            a.error = name + " needs a value";
-            break;
-        }
+        a.error = bench::optionError(name, i + 1 < argc, {"--prepare", "--reply", "--shot", "--screen", "--rows", "--frames"});
+        if (!a.error.empty()) break;
         const std::string value = argv[++i];
         bool understood = true;
         if (name == "--prepare") {

@@ -7,6 +7,8 @@
 // the right key) and samples the stand-in's resident memory all along. It prints figures only;
 // bench/standin/attack.sh starts the stand-in and runs it.
 
+#include "../common/options.h"
+
 #include <utility>  // before Asio: its awaitable.hpp uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>
@@ -71,10 +73,9 @@ std::optional<Settings> parse(int argc, char** argv, std::string& error) {
                                         {"--burst", &s.burst}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) {
-            error = arg + " needs a value";
-            return std::nullopt;
-        }
+        const bool known = texts.count(arg) > 0 || numbers.count(arg) > 0;
+        error = known ? bench::optionError(arg, i + 1 < argc, {arg}) : "unknown option " + arg;
+        if (!error.empty()) return std::nullopt;
         const std::string value = argv[++i];
         if (auto text = texts.find(arg); text != texts.end()) {
             *text->second = value;

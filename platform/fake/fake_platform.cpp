@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "engine/text_field.h"
+
 #include <fstream>
 
 #include "text_metrics.h"
@@ -53,6 +55,11 @@ void FakePlatform::runFrame(double at) {
     lastFrame_ = at;
     while (nextBoundary() <= at) ++boundary_;
     engine().frame(at);
+    // The keyboard follows the focus the app took away, as a phone's does after the frame.
+    std::vector<std::shared_ptr<engine::TextField>> fields;
+    engine::collectTextFields(engine().stage(), fields);
+    for (const auto& field : fields)
+        if (field->editing() && !field->focused()) engine().dispatch([&] { field->endEditingFromUser(false); });
 }
 
 void FakePlatform::advance(double ms) {
@@ -99,7 +106,24 @@ void FakePlatform::schedule(double delayMs, std::function<void()> fn) {
 
 // Alerts
 
+void FakePlatform::takeKeyboard() {
+    schedule(0, [this] { closeKeyboard(); });
+}
+
+bool FakePlatform::closeKeyboard() {
+    std::vector<std::shared_ptr<engine::TextField>> fields;
+    engine::collectTextFields(engine().stage(), fields);
+    bool closed = false;
+    for (const auto& field : fields) {
+        if (!field->editing()) continue;
+        field->endEditingFromUser(false);
+        closed = true;
+    }
+    return closed;
+}
+
 void FakePlatform::showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) {
+    takeKeyboard();
     alerts_.push_back({std::move(alert.title), std::move(alert.message), std::move(alert.buttons), alert.cancelButton,
                        alert.defaultButton, true, {}});
     alertChoices_.push_back(std::move(chosen));
@@ -191,6 +215,7 @@ void FakePlatform::reportPosition(engine::PositionReport report) {
 }
 
 void FakePlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+    takeKeyboard();
     photoPicks_.push_back({folder, fileName});
     onPhotoPicked_ = std::move(done);
 }

@@ -82,6 +82,10 @@ public:
     // The back key (Escape on the desktop) with an alert open: the newest open alert's cancel
     // button, chosen by the rule every platform shares. False, and nothing done, when none is open.
     bool cancelNewestAlert();
+    // The phone's keyboard closed as its back key closes it: every field being edited ends its
+    // editing. False when none was. Alerts and the photo library take the
+    // keyboard the same way, at the moment after they open.
+    bool closeKeyboard();
 
     bool activityIndicatorShown() const { return activityIndicator_; }
     bool statusBarTranslucent() const { return statusBarTranslucent_; }
@@ -160,6 +164,7 @@ private:
     void schedule(double delayMs, std::function<void()> fn);
     std::optional<ScriptedReply> takeReply(const std::string& url);
     double nextBoundary() const;
+    void takeKeyboard();
     void chooseOnAlert(std::vector<RecordedAlert>::reverse_iterator alert, int index);
     void runFrame(double at);
 

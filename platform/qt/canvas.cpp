@@ -109,7 +109,8 @@ void Canvas::pressKey(const PanelKey& key) {
         case PanelKey::Action::Type: fields_.sendKey(Qt::Key_unknown, key.text); break;
         case PanelKey::Action::Backspace: fields_.sendKey(Qt::Key_Backspace, {}); break;
         case PanelKey::Action::Return: fields_.sendKey(Qt::Key_Return, QStringLiteral("\r")); break;
-        case PanelKey::Action::Shift: break;
+        case PanelKey::Action::Shift:
+        case PanelKey::Action::Page: break;
     }
 }
 

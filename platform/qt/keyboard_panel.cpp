@@ -58,23 +58,64 @@ std::vector<std::vector<Cell>> dialPadRows() {
     return rows;
 }
 
-std::vector<std::vector<Cell>> letterRows(engine::Keyboard keyboard, bool shifted) {
-    auto row = [shifted](const char* letters) {
-        std::vector<Cell> cells;
-        for (const char* c = letters; *c; ++c) {
-            const QString letter(QChar::fromLatin1(*c));
-            cells.push_back(typing(shifted ? letter.toUpper() : letter));
-        }
-        return cells;
-    };
-    std::vector<std::vector<Cell>> rows{row("qwertyuiop"), row("asdfghjkl"), row("zxcvbnm")};
-    rows[2].insert(rows[2].begin(), special("shift", 1.5, Action::Shift));
-    rows[2].push_back(special("delete", 1.5, Action::Backspace));
+// A key that goes to another page of the letters keyboards.
+Cell pageKey(const char* label, double units) { return {QString::fromUtf8(label), units, Action::Page, {}, {}}; }
+
+// A key for each character of `keys` (UTF-8); a Thai mark that sits on a letter is drawn on a
+// dotted circle, as phones draw it.
+std::vector<Cell> keyRow(const char* keys) {
+    std::vector<Cell> cells;
+    for (const QChar c : QString::fromUtf8(keys)) {
+        const bool mark = c.category() == QChar::Mark_NonSpacing;
+        cells.push_back({mark ? QString(QChar(0x25CC)) + c : QString(c), 1, Action::Type, QString(c), {}});
+    }
+    return cells;
+}
+
+// The bottom row: the page keys, then the keys every page shares.
+std::vector<Cell> bottomRow(engine::Keyboard keyboard, KeyPage page) {
     const bool email = keyboard == engine::Keyboard::Email;
-    rows.push_back({{email ? QStringLiteral("@") : QStringLiteral(","), 1.5, Action::Type, email ? QStringLiteral("@") : QStringLiteral(",")},
-                    special("space", 5, Action::Type, " "),
-                    {QStringLiteral("."), 1.5, Action::Type, QStringLiteral(".")},
-                    special("return", 2, Action::Return)});
+    const bool thai = keyboard == engine::Keyboard::Default;
+    std::vector<Cell> row;
+    if (page != KeyPage::Symbols) row.push_back(pageKey("123", 1.5));
+    if (page != KeyPage::Letters) row.push_back(pageKey("ABC", 1.5));
+    if (thai && page != KeyPage::Thai) row.push_back(pageKey("ไทย", 1.5));
+    const QString extra = email ? QStringLiteral("@") : QStringLiteral(",");
+    row.push_back({extra, 1, Action::Type, extra, {}});
+    row.push_back(special("space", 4, Action::Type, " "));
+    row.push_back({QStringLiteral("."), 1, Action::Type, QStringLiteral("."), {}});
+    row.push_back(special("return", 2, Action::Return));
+    return row;
+}
+
+std::vector<std::vector<Cell>> letterRows(engine::Keyboard keyboard, bool shifted, KeyPage page) {
+    std::vector<std::vector<Cell>> rows;
+    if (page == KeyPage::Thai) {
+        // The Thai typewriter layout of phones, its upper layer under shift.
+        rows = shifted ? std::vector{keyRow("+๑๒๓๔ู฿๕๖๗๘๙"), keyRow("๐\"ฎฑธํ๊ณฯญฐ,ฅ"), keyRow("ฤฆฏโฌ็๋ษศซ."),
+                                     keyRow("()ฉฮฺ์?ฒฬฦ")}
+                       : std::vector{keyRow("ๅ/-ภถุึคตจขช"), keyRow("ๆไำพะัีรนยบลฃ"), keyRow("ฟหกดเ้่าสวง"),
+                                     keyRow("ผปแอิืทมใฝ")};
+    } else if (page == KeyPage::Symbols) {
+        rows = shifted ? std::vector{keyRow("[]{}#%^*+="), keyRow("_\\|~<>€£¥•"), keyRow(".,?!'")}
+                       : std::vector{keyRow("1234567890"), keyRow("-/:;()$&@\""), keyRow(".,?!'")};
+    } else {
+        auto row = [shifted](const char* letters) {
+            std::vector<Cell> cells;
+            for (const char* c = letters; *c; ++c) {
+                const QString letter(QChar::fromLatin1(*c));
+                cells.push_back(typing(shifted ? letter.toUpper() : letter));
+            }
+            return cells;
+        };
+        rows = {row("qwertyuiop"), row("asdfghjkl"), row("zxcvbnm")};
+    }
+    auto& last = rows.back();
+    // On the symbols page shift goes to the second set of symbols, as a phone's "#+=" does.
+    last.insert(last.begin(), page == KeyPage::Symbols ? special(shifted ? "123" : "#+=", 1.5, Action::Shift)
+                                                       : special("shift", 1.5, Action::Shift));
+    last.push_back(special("delete", 1.5, Action::Backspace));
+    rows.push_back(bottomRow(keyboard, page));
     return rows;
 }
 
@@ -128,15 +169,22 @@ double KeyboardLayout::heightShare(engine::Keyboard keyboard) {
     return isKeypad(keyboard) ? kKeypadShare : kLettersShare;
 }
 
-KeyboardLayout KeyboardLayout::of(engine::Keyboard keyboard, engine::Size content, bool shifted) {
+KeyPage KeyboardLayout::firstPage(engine::Keyboard keyboard) {
+    return keyboard == engine::Keyboard::Default ? KeyPage::Thai : KeyPage::Letters;
+}
+
+KeyboardLayout KeyboardLayout::of(engine::Keyboard keyboard, engine::Size content, bool shifted,
+                                  std::optional<KeyPage> page) {
     KeyboardLayout layout;
     layout.keyboard = keyboard;
+    layout.page = page.value_or(firstPage(keyboard));
+    if (layout.page == KeyPage::Thai && keyboard != engine::Keyboard::Default) layout.page = firstPage(keyboard);
     const double height = content.height * heightShare(keyboard);
     layout.panel = QRectF(0, content.height - height, content.width, height);
 
     const auto rows = keyboard == engine::Keyboard::Number ? keypadRows()
                       : keyboard == engine::Keyboard::Phone ? dialPadRows()
-                                                            : letterRows(keyboard, shifted);
+                                                            : letterRows(keyboard, shifted, layout.page);
     // The widest row sets the unit; narrower rows are centred (the middle row of letters).
     double units = 0;
     for (const auto& row : rows) {
@@ -155,7 +203,12 @@ KeyboardLayout KeyboardLayout::of(engine::Keyboard keyboard, engine::Size conten
             const QRectF box(x + kGap / 2, y, cell.units * unit - kGap, rowHeight - kRowGap);
             x += cell.units * unit;
             if (cell.label.isEmpty()) continue;
-            layout.keys.push_back({cell.label, cell.subLabel, cell.action, cell.text, box});
+            KeyPage target = KeyPage::Letters;
+            if (cell.action == Action::Page)
+                target = cell.label == QStringLiteral("123") ? KeyPage::Symbols
+                         : cell.label == QStringLiteral("ABC") ? KeyPage::Letters
+                                                               : KeyPage::Thai;
+            layout.keys.push_back({cell.label, cell.subLabel, cell.action, cell.text, box, target});
         }
     }
     return layout;
@@ -180,9 +233,13 @@ const PanelKey* KeyboardLayout::keyAt(engine::Point at) const {
 }
 
 const PanelKey* KeyboardLayout::keyLabelled(const QString& label) const {
-    const auto it = std::find_if(keys.begin(), keys.end(), [&](const PanelKey& key) {
+    auto it = std::find_if(keys.begin(), keys.end(), [&](const PanelKey& key) {
         return key.label.compare(label, Qt::CaseInsensitive) == 0;
     });
+    if (it == keys.end())
+        it = std::find_if(keys.begin(), keys.end(), [&](const PanelKey& key) {
+            return key.action == Action::Type && key.text == label;
+        });
     return it == keys.end() ? nullptr : &*it;
 }
 
@@ -205,13 +262,14 @@ void paintKeyboard(QPainter& p, const KeyboardLayout& layout) {
         }
         const QPointF centre = key.box.center();
         const double h = key.box.height();
-        if (key.action == Action::Shift || key.action == Action::Backspace) {
+        // The symbols page names its shift ("#+=", "123"); the letters draw the arrow.
+        if ((key.action == Action::Shift && key.label == QStringLiteral("shift")) || key.action == Action::Backspace) {
             drawIcon(p, key.action, centre, std::min(h, key.box.width()) * 0.4);
         } else if (!key.subLabel.isEmpty()) {
             drawLabel(p, key.label, h * 0.5, false, centre - QPointF(0, h * 0.1));
             drawLabel(p, key.subLabel, h * 0.2, true, centre + QPointF(0, h * 0.28));
         } else {
-            const bool word = key.label.size() > 1;
+            const bool word = key.label.size() > 1 && key.label.front() != QChar(0x25CC);
             drawLabel(p, key.label, word ? std::min(14.0, h * 0.35) : std::min(keypad ? 22.0 : 20.0, h * 0.5), false,
                       centre);
         }
@@ -226,7 +284,10 @@ KeyboardPanel::KeyboardPanel(QWidget& canvas, Press press) : QWidget(&canvas), p
 }
 
 void KeyboardPanel::follow(std::optional<engine::Keyboard> keyboard, engine::Size content, const Letterbox& letterbox) {
-    if (keyboard != keyboard_) shifted_ = false;
+    if (keyboard != keyboard_) {
+        shifted_ = false;
+        if (keyboard) page_ = KeyboardLayout::firstPage(*keyboard);
+    }
     keyboard_ = keyboard;
     content_ = content;
     letterbox_ = letterbox;
@@ -245,14 +306,23 @@ void KeyboardPanel::follow(std::optional<engine::Keyboard> keyboard, engine::Siz
 
 std::optional<KeyboardLayout> KeyboardPanel::layout() const {
     if (!keyboard_ || isHidden()) return std::nullopt;
-    return KeyboardLayout::of(*keyboard_, content_, shifted_);
+    return KeyboardLayout::of(*keyboard_, content_, shifted_, page_);
 }
 
 void KeyboardPanel::press(const PanelKey& key) {
     const bool wasShifted = shifted_;
-    shifted_ = key.action == Action::Shift ? !shifted_ : false;
-    if (key.action != Action::Shift && press_) press_(key);
-    if (shifted_ != wasShifted) update();
+    const KeyPage wasPage = page_;
+    // A shift lasts one key on the letters; the second symbols stay until their own key.
+    const bool symbols = page_ == KeyPage::Symbols;
+    if (key.action == Action::Shift)
+        shifted_ = !shifted_;
+    else if (key.action == Action::Page)
+        shifted_ = false;
+    else if (!symbols)
+        shifted_ = false;
+    if (key.action == Action::Page) page_ = key.page;
+    if (key.action != Action::Shift && key.action != Action::Page && press_) press_(key);
+    if (shifted_ != wasShifted || page_ != wasPage) update();
 }
 
 void KeyboardPanel::paintEvent(QPaintEvent*) {

@@ -4,6 +4,11 @@
 // keyboard type, about as high as a phone's: the keypad for numbers (a third of the screen),
 // the dial pad for phone numbers, letters for the rest (two fifths), with "@" for e-mail.
 // Its keys type into the field like the desktop's own keys do.
+//
+// The letters keyboards have pages, as a phone's do, so that every character a field takes has
+// a key: a text field starts on the Thai letters (with a shift for the Thai letters, digits and
+// marks of the upper layer), "ABC" goes to the Latin letters, "123" to digits and symbols; the
+// keyboards for e-mail and passwords start on the Latin letters and have no Thai page.
 #pragma once
 
 #include "letterbox.h"
@@ -21,26 +26,36 @@
 
 namespace qtplatform {
 
+// The pages of the letters keyboards.
+enum class KeyPage { Letters, Thai, Symbols };
+
 struct PanelKey {
-    enum class Action { Type, Backspace, Return, Shift };
+    enum class Action { Type, Backspace, Return, Shift, Page };
     QString label;      // as drawn
     QString subLabel;   // the letters under a keypad digit
     Action action = Action::Type;
     QString text;       // what Type enters
     QRectF box;         // content points
+    KeyPage page = KeyPage::Letters;  // where a Page key goes
 };
 
 struct KeyboardLayout {
     engine::Keyboard keyboard = engine::Keyboard::Default;
+    KeyPage page = KeyPage::Letters;
     QRectF panel;  // content points, along the bottom of the content area
     std::vector<PanelKey> keys;
 
     // The panel's height share of the content area for a keyboard type.
     static double heightShare(engine::Keyboard keyboard);
-    // `shifted`: the letters are capitals (for one letter, as after a phone's shift key).
-    static KeyboardLayout of(engine::Keyboard keyboard, engine::Size content, bool shifted = false);
+    // The page a letters keyboard opens on.
+    static KeyPage firstPage(engine::Keyboard keyboard);
+    // `shifted`: the letters are capitals, or the Thai upper layer (for one key, as after a
+    // phone's shift key). A page the keyboard has not is its first page.
+    static KeyboardLayout of(engine::Keyboard keyboard, engine::Size content, bool shifted = false,
+                             std::optional<KeyPage> page = std::nullopt);
     const PanelKey* keyAt(engine::Point at) const;
-    // The first key drawn with this label, a letter in either case (the key, not what it types).
+    // The first key drawn with this label, a letter in either case, or that types exactly this
+    // text (a Thai mark, drawn on a dotted circle).
     const PanelKey* keyLabelled(const QString& label) const;
 };
 
@@ -75,6 +90,7 @@ private:
     engine::Size content_;
     Letterbox letterbox_;
     bool shifted_ = false;
+    KeyPage page_ = KeyPage::Letters;
 };
 
 }  // namespace qtplatform

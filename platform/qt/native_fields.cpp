@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -243,13 +244,33 @@ void NativeFields::endEditing(Entry& entry, bool submitted) {
 bool NativeFields::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (Entry* entry = find(watched)) {
-            if (event->type() == QEvent::FocusIn)
-                beginEditing(*entry);
-            else
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (event->type() == QEvent::FocusOut) {
                 endEditing(*entry, false);
+            } else if (reason == Qt::ActiveWindowFocusReason && !entry->editing && !entry->knownFocus) {
+                // The window got its focus back (a dialog or an alert closed): Qt hands it to
+                // the field that last had it, but a phone opens no keyboard by itself, only for
+                // a field the app gave the focus.
+                QTimer::singleShot(0, entry->widget, [widget = entry->widget] {
+                    if (widget && widget->hasFocus()) widget->clearFocus();
+                });
+            } else {
+                beginEditing(*entry);
+            }
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool NativeFields::closeKeyboard() {
+    bool closed = false;
+    for (const auto& entry : entries_) {
+        if (!entry->editing) continue;
+        closed = true;
+        endEditing(*entry, false);
+        if (entry->widget && entry->widget->hasFocus()) entry->widget->clearFocus();
+    }
+    return closed;
 }
 
 NativeFields::Entry* NativeFields::find(const QObject* widget) const {

@@ -48,6 +48,9 @@ public:
     // A key press and release (Qt key, and the text it types) at the field being edited, as the
     // desktop's keyboard would send it. False when no field is being edited.
     bool sendKey(int qtKey, const QString& text);
+    // Closes the keyboard as a phone's back key does, or an alert or dialog that takes it: the
+    // field being edited loses the focus and ends its editing. False when none was edited.
+    bool closeKeyboard();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

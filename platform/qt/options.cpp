@@ -4,14 +4,30 @@
 
 #include <charconv>
 #include <fstream>
+#include <string>
 
 namespace qtplatform {
 
 const char* const kUsage =
     "usage: orvani-agent [--device WxH] [--package DIR] [--offscreen] [--position LAT,LON | --nmea FILE]\n"
-    "                    [--script FILE --shots DIR] [--frame-log FILE] [--bench-first-frame] [--help]\n";
+    "                    [--script FILE [--shots DIR]] [--frame-log FILE] [--bench-first-frame] [--help]\n"
+    "  --device WxH         the phone screen to emulate, in pixels (default 1080x1920; each side 1 to 8192)\n"
+    "  --package DIR        the folder of the app's read-only files (default: the source tree)\n"
+    "  --offscreen          render without a display\n"
+    "  --position LAT,LON   the phone has a fix there (decimal degrees), reported every 3 seconds\n"
+    "  --nmea FILE          replay a recorded NMEA log as the phone's positions\n"
+    "                       (neither: the system's own positioning; under a tour, the tour's positions)\n"
+    "  --script FILE        play a tour: one command a line (see the README)\n"
+    "  --shots DIR          where the tour writes its screenshots and contact sheet (default shots)\n"
+    "  --frame-log FILE     one line per frame with the time each kind of work took (or ORVANI_FRAME_LOG)\n"
+    "  --bench-first-frame  print the start-up times once the splash screen is painted, then end\n"
+    "  --help               print this and end\n";
 
 namespace {
+
+// The largest phone side drawn: a screen's buffer of 8192 × 8192 pixels is 256 MB, and Qt's
+// painter refuses pictures much larger.
+constexpr int kMaxSide = 8192;
 
 bool parseSize(const std::string& text, int& width, int& height) {
     const auto x = text.find('x');
@@ -45,6 +61,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         parsed.error = std::move(why);
         return parsed;
     };
+    bool shotsGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -61,6 +78,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (a == "--device") {
             if (!parseSize(arguments[++i], o.pixelWidth, o.pixelHeight))
                 return fail("--device wants WIDTHxHEIGHT in pixels, e.g. 1080x1920");
+            if (o.pixelWidth > kMaxSide || o.pixelHeight > kMaxSide)
+                return fail("--device " + arguments[i] + " is larger than can be drawn: each side at most " +
+                            std::to_string(kMaxSide) + " pixels");
         } else if (a == "--position") {
             o.position = parsePosition(arguments[++i]);
             if (!o.position)
@@ -75,13 +95,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             o.script = arguments[++i];
         } else if (a == "--shots") {
             o.shots = arguments[++i];
+            shotsGiven = true;
         } else if (a == "--frame-log") {
             o.frameLog = arguments[++i];
         } else {
-            return fail("unknown argument " + a);
+            return fail("unknown option " + a);
         }
     }
     if (o.position && o.nmea) return fail("--position and --nmea are two sources of position: give one");
+    if (shotsGiven && !o.script) return fail("--shots needs --script: only a tour takes screenshots");
     return parsed;
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -41,6 +42,9 @@ PhoneWindow::PhoneWindow(EngineDriver& driver, QtPlatform& platform, bool offscr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(canvas_);
     resize(initialSize(platform.device(), offscreen));
+    platform.setKeyboardTaker([canvas = QPointer<Canvas>(canvas_)] {
+        if (canvas) canvas->fields().closeKeyboard();
+    });
 }
 
 void PhoneWindow::showWithBuffer() {
@@ -62,6 +66,8 @@ void PhoneWindow::showWithBuffer() {
 
 void PhoneWindow::pressBack() {
     if (platform_.alerts().cancelNewest()) return;
+    // While a field is edited the back key closes the keyboard and nothing else, as on a phone.
+    if (canvas_->fields().closeKeyboard()) return;
     driver_.deliver([&engine = driver_.engine()] {
         engine.key({"back", true});
         engine.key({"back", false});

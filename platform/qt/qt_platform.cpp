@@ -71,6 +71,7 @@ engine::Size QtPlatform::measure(const std::string& text, const engine::TextStyl
 }
 
 void QtPlatform::showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) {
+    if (takeKeyboard_) takeKeyboard_();
     alerts().show(std::move(alert), std::move(chosen));
 }
 
@@ -141,6 +142,7 @@ void QtPlatform::startPositionUpdates(std::function<void(const engine::PositionR
 void QtPlatform::stopPositionUpdates() { positioning_.stop(); }
 
 void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+    if (takeKeyboard_) takeKeyboard_();
     photos_.pick(pathFor(fileName, folder), std::move(done));
 }
 

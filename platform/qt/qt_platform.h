@@ -38,6 +38,9 @@ public:
     void loadNetworkNow() { transfers(); }
     // The window that alerts and the photo library appear over and that draws the overlays.
     void setWindow(QWidget* window, std::function<void()> overlaysChanged);
+    // What closes the phone's keyboard when an alert or the photo library opens over the
+    // screen: they take the keyboard away, as on a phone.
+    void setKeyboardTaker(std::function<void()> take) { takeKeyboard_ = std::move(take); }
     // Where position reports come from (none until set).
     void setPositionSource(PositionSource source) { positioning_.setSource(std::move(source)); }
 
@@ -104,6 +107,7 @@ private:
     PhotoLibrary photos_;
     MapTiles tiles_;
     std::unique_ptr<Alerts> alerts_;
+    std::function<void()> takeKeyboard_;
     EngineDriver* driver_ = nullptr;
     OverlayState overlays_;
     std::function<void()> overlaysChanged_;

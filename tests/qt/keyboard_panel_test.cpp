@@ -60,7 +60,7 @@ TEST_F(KeyboardPanel, ShowsTheEditedFieldsKeyboardAboveTheFieldsUntilItsEditingE
     for (const Case& c : {
              Case{K::Number, 0.34, {"0", "9", "delete"}, {"a", "+", "space", "return"}},
              Case{K::Phone, 0.34, {"0", "+", "-", "space", "delete", "return"}, {"a"}},
-             Case{K::Default, 0.4, {"q", "m", "shift", "space", "return", ","}, {"@"}},
+             Case{K::Default, 0.4, {"ก", "ฝ", "shift", "space", "return", ",", "ABC", "123"}, {"@", "q"}},
              Case{K::Email, 0.4, {"q", "@", ".", "space"}, {","}},
          }) {
         const auto f = field(c.keyboard);
@@ -101,7 +101,7 @@ TEST_F(KeyboardPanel, ItsKeysTypeIntoTheField) {
     // Shift gives one capital; return submits and ends the editing, and the keyboard goes.
     const auto words = field(engine::Keyboard::Default, 200);
     edit(*words);
-    for (const char* key : {"shift", "o", "k", "space", "shift", "shift", "x"}) click(QString::fromLatin1(key));
+    for (const char* key : {"ABC", "shift", "o", "k", "space", "shift", "shift", "x"}) click(QString::fromLatin1(key));
     EXPECT_EQ(words->text(), "Ok x");
     phases.clear();
     click("return");
@@ -109,6 +109,70 @@ TEST_F(KeyboardPanel, ItsKeysTypeIntoTheField) {
     EXPECT_EQ(phases.back(), engine::InputPhase::Ended);
     EXPECT_FALSE(panel().layout());
     EXPECT_EQ(digits->text(), "0812") << "typing went to the edited field only";
+}
+
+TEST_F(KeyboardPanel, EveryKeyboardTypesEverythingItsFieldTakesWithItsKeysAlone) {
+    struct Case {
+        engine::Keyboard keyboard;
+        const char* text;  // UTF-8
+    };
+    using K = engine::Keyboard;
+    const std::vector<Case> cases = {
+        {K::Number, "0123456789"},
+        {K::Phone, "+66 81-234 5678"},
+        {K::Password, "Ab1!x9@#"},
+        {K::Email, "Shop_1.th@example.com"},
+        // Thai with its marks and upper layer, Latin, digits and the symbols of hours and IDs.
+        {K::Default, "ร้านข้าวซอย แม่ศรี ๑๒ ฿ 08:00 - 20:00 @shop_1 (ธ.ค.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto f = field(c.keyboard);
+        edit(*f);
+        for (const QChar wanted : QString::fromUtf8(c.text)) {
+            // The key for the character on the page shown, or on another page or layer: first
+            // the page key, then the shift, then the character, as a person would look for it.
+            auto findOn = [&](const KeyboardLayout& layout) -> const PanelKey* {
+                for (const PanelKey& key : layout.keys)
+                    if (key.action == PanelKey::Action::Type && key.text == QString(wanted)) return &key;
+                return nullptr;
+            };
+            std::optional<std::pair<qtplatform::KeyPage, bool>> where;
+            for (const auto page : {qtplatform::KeyPage::Thai, qtplatform::KeyPage::Letters, qtplatform::KeyPage::Symbols})
+                for (const bool shifted : {false, true})
+                    if (!where && findOn(KeyboardLayout::of(c.keyboard, engine.content(), shifted, page)) &&
+                        KeyboardLayout::of(c.keyboard, engine.content(), shifted, page).page == page)
+                        where = {page, shifted};
+            ASSERT_TRUE(where) << "no key types \"" << QString(wanted).toStdString() << "\"";
+            auto press = [&](const PanelKey& key) {
+                const QPointF at = canvas().letterbox().toWindow(engine::Point{key.box.center().x(), key.box.center().y()});
+                QTest::mouseClick(&panel(), Qt::LeftButton, {}, (at - panel().pos()).toPoint());
+                runEvents();
+            };
+            auto layout = *panel().layout();
+            if (layout.page != where->first) {
+                const auto to = std::find_if(layout.keys.begin(), layout.keys.end(), [&](const PanelKey& key) {
+                    return key.action == PanelKey::Action::Page && key.page == where->first;
+                });
+                ASSERT_NE(to, layout.keys.end()) << "a page key leads to the character's page";
+                press(*to);
+                layout = *panel().layout();
+            }
+            if (!findOn(layout)) {
+                const auto shift = std::find_if(layout.keys.begin(), layout.keys.end(),
+                                                [](const PanelKey& key) { return key.action == PanelKey::Action::Shift; });
+                ASSERT_NE(shift, layout.keys.end());
+                press(*shift);
+                layout = *panel().layout();
+            }
+            const PanelKey* key = findOn(layout);
+            ASSERT_NE(key, nullptr) << QString(wanted).toStdString();
+            press(*key);
+        }
+        EXPECT_EQ(f->text(), c.text);
+        f->removeSelf();
+        frame();
+    }
 }
 
 TEST_F(KeyboardPanel, CoversWhatTheScreensSlideUncoversInScreenshots) {

@@ -75,7 +75,7 @@ TEST(Options, TheRestOfTheCommandLine) {
     EXPECT_NE(parseOptions({"--device", "640"}).error, "");
     EXPECT_FALSE(parseOptions({}).options.frameLog);
     EXPECT_NE(parseOptions({"--frame-log"}).error.find("needs a value"), std::string::npos);
-    EXPECT_NE(parseOptions({"--gps"}).error.find("unknown argument --gps"), std::string::npos);
+    EXPECT_NE(parseOptions({"--gps"}).error.find("unknown option --gps"), std::string::npos);
 }
 
 }  // namespace

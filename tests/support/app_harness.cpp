@@ -278,15 +278,23 @@ bool AppHarness::canTypeInto(const engine::TextField& field) const {
     return true;
 }
 
+void AppHarness::focus(engine::TextField& field) {
+    if (field.editing()) return;
+    // As on a phone, the field that had the keyboard ends its editing first.
+    for (const auto& other : fields())
+        if (other.get() != &field && other->editing()) other->endEditingFromUser(false);
+    field.beginEditingFromUser();
+}
+
 void AppHarness::type(engine::TextField& field, std::string_view text) {
     if (!canTypeInto(field)) return;
-    if (!field.focused()) field.beginEditingFromUser();
+    focus(field);
     for (const std::string& character : characters(text)) field.setTextFromUser(field.text() + character);
 }
 
 void AppHarness::clear(engine::TextField& field) {
     if (!canTypeInto(field)) return;
-    if (!field.focused()) field.beginEditingFromUser();
+    focus(field);
     field.setTextFromUser("");
 }
 
@@ -295,7 +303,7 @@ void AppHarness::submit(engine::TextField& field) { field.endEditingFromUser(tru
 // Keys and alerts
 
 void AppHarness::pressBack() {
-    if (!platform_.cancelNewestAlert()) {
+    if (!platform_.cancelNewestAlert() && !platform_.closeKeyboard()) {
         engine().key({"back", true});
         engine().key({"back", false});
     }

@@ -123,14 +123,17 @@ public:
     void clear(engine::TextField& field);
     void submit(engine::TextField& field);
 
-    // The phone's back key: with an alert open it chooses the alert's cancel button, as a
-    // phone does; otherwise the app's key handler gets it, down then up.
+    // The phone's back key: with an alert open it chooses the alert's cancel button, and with
+    // the keyboard open it closes the keyboard, as a phone does; otherwise the app's key handler
+    // gets it, down then up.
     void pressBack();
     void answerAlert(std::string_view buttonLabel);
 
 private:
     void touch(engine::TouchPhase phase, int id, engine::Point at, engine::Point start);
     bool canTypeInto(const engine::TextField& field) const;
+    // The field takes the keyboard from the one that had it, as a tap on it would.
+    void focus(engine::TextField& field);
 
     HarnessOptions options_;
     fake::FakePlatform platform_;
