@@ -60,6 +60,12 @@ void walkPainted(const Group& group, F&& visit) {
     }
 }
 
+bool within(const DisplayObject& object, const Group* group) {
+    for (const Group* at = object.parent(); at; at = at->parent())
+        if (at == group) return true;
+    return false;
+}
+
 bool overlapping(const Bounds& a, const Bounds& b) {
     // Boxes that only touch, or meet by a rounding error, cover nothing of each other.
     constexpr double kSlack = 1e-3;
@@ -71,6 +77,7 @@ bool overlapping(const Bounds& a, const Bounds& b) {
 
 std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size content) {
     struct Painted {
+        std::shared_ptr<DisplayObject> object;
         std::shared_ptr<TextField> field;  // none for what is not a field
         Bounds box;
     };
@@ -83,7 +90,7 @@ std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size
         if (!anyField) return;
         const auto box = visibleBounds(*object);
         if (!box) return;
-        painted.push_back({field ? std::static_pointer_cast<TextField>(object) : nullptr, *box});
+        painted.push_back({object, field ? std::static_pointer_cast<TextField>(object) : nullptr, *box});
     });
     constexpr double kSlack = 1e-6;
     std::vector<std::shared_ptr<TextField>> native;
@@ -98,8 +105,13 @@ std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size
         const bool inside = b.xMin >= -kSlack && b.yMin >= -kSlack && b.xMax <= content.width + kSlack &&
                             b.yMax <= content.height + kSlack;
         if (!inside || !isFieldShown(*field, content)) continue;
+        // What the field's own group draws over it (a sign-in screen's hint in an empty field)
+        // is the screen's own design, which a native input shows through.
+        const Group* own = field->parent();
         const bool covered = std::any_of(painted.begin() + static_cast<std::ptrdiff_t>(i) + 1, painted.end(),
-                                         [&](const Painted& above) { return overlapping(above.box, b); });
+                                         [&](const Painted& above) {
+                                             return overlapping(above.box, b) && !within(*above.object, own);
+                                         });
         if (!covered) native.push_back(field);
     }
     return native;

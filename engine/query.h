@@ -20,8 +20,8 @@ bool isShown(const DisplayObject& object, Size content);
 bool isFieldShown(const TextField& field, Size content);
 
 // The fields whose platform input lies over the canvas: shown whole inside the content area,
-// and covered by nothing drawn above them (a toast, a popup's panel), since a native input
-// would draw over that. The field being edited keeps its input wherever it is. Every other
+// and covered by nothing drawn above them from outside their own group (a toast, a popup's
+// panel), since a native input would draw over that. The field being edited keeps its input wherever it is. Every other
 // shown field is drawn by the platform as pixels in its place, its text cut by its clip and
 // under whatever covers it.
 std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size content);

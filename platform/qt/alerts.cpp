@@ -2,75 +2,252 @@
 
 #include "text_layout.h"
 
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace qtplatform {
 
+namespace {
+
+// A phone's alert, in points.
+constexpr double kWidthShare = 0.75;  // of the screen's width
+constexpr double kMaxWidth = 270;
+constexpr double kCorner = 13;
+constexpr double kTitleSize = 17;
+constexpr double kMessageSize = 13;
+constexpr double kButtonSize = 17;
+constexpr double kButtonHeight = 44;
+constexpr double kPadding = 16;
+const QColor kBox(248, 248, 248);
+const QColor kLine(200, 200, 204);
+const QColor kButtonInk(0, 122, 255);
+const QColor kVeil(0, 0, 0, 100);
+
+QFont fontOf(double points, double scale, bool bold) {
+    QFont font(systemFontFamily());
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * scale))));
+    font.setBold(bold);
+    return font;
+}
+
+// A button of the alert: its label in the phone's blue, the cancel button's bold... as phones
+// draw the default one; the lines between buttons are the box's.
+class AlertButton : public QPushButton {
+public:
+    AlertButton(const QString& label, QWidget* parent) : QPushButton(label, parent) {
+        setFlat(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (isDown()) p.fillRect(rect(), QColor(0, 0, 0, 25));
+        if (hasFocus()) p.fillRect(rect(), QColor(0, 122, 255, 20));
+        p.setPen(kButtonInk);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
+}  // namespace
+
+// The dimmed screen behind the alerts: it takes every press meant for what lies under it.
+class Alerts::Veil : public QWidget {
+public:
+    explicit Veil(QWidget& parent) : QWidget(&parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QRectF screen;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(screen, kVeil);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+};
+
+AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString title = QString::fromStdString(alert.title);
+    const QString message = QString::fromStdString(alert.message);
+    for (const auto& [text, name] : {std::pair{title, "title"}, std::pair{message, "message"}}) {
+        if (text.isEmpty()) continue;
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QPalette ink = label->palette();
+        ink.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(ink);
+        column->addWidget(label);
+    }
+    stacked_ = alert.buttons.size() > 2;
+    auto* row = new QBoxLayout(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
+    for (const std::string& label : alert.buttons) {
+        auto* button = new AlertButton(QString::fromStdString(label), this);
+        buttons_.push_back(button);
+        row->addWidget(button);
+    }
+    const engine::AlertSpec counted{.buttons = alert.buttons, .cancelButton = alert.cancelButton,
+                                    .defaultButton = alert.defaultButton};
+    cancel_ = engine::alertCancelIndex(counted, buttons_.size());
+    default_ = engine::alertDefaultIndex(counted, buttons_.size());
+    // Tab goes round the buttons in their order.
+    for (size_t i = 1; i < buttons_.size(); ++i) setTabOrder(buttons_[i - 1], buttons_[i]);
+}
+
+void AlertBox::layOut(const Letterbox& screen, engine::Size content) {
+    scale_ = screen.scale();
+    const double width = std::min(kMaxWidth, content.width * kWidthShare);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const int pad = static_cast<int>(std::lround(kPadding * scale_));
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const bool title = label->objectName() == QStringLiteral("title");
+        label->setFont(fontOf(title ? kTitleSize : kMessageSize, scale_, title));
+        label->setContentsMargins(pad, title ? pad : pad / 4, pad, title && findChildren<QLabel*>().size() > 1 ? 0 : pad);
+    }
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setFont(fontOf(kButtonSize, scale_, i == cancel_ && buttons_.size() > 1));
+        buttons_[i]->setFixedHeight(static_cast<int>(std::lround(kButtonHeight * scale_)));
+    }
+    if (!findChildren<QLabel*>().isEmpty()) findChildren<QLabel*>().back()->setContentsMargins(pad, pad / 4, pad, pad);
+    column->activate();
+    const int w = static_cast<int>(std::lround(width * scale_));
+    const int h = column->heightForWidth(w) > 0 ? column->heightForWidth(w) : sizeHint().height();
+    const QPointF centre = screen.toWindow(engine::Point{content.width / 2, content.height / 2});
+    setGeometry(QRect(static_cast<int>(std::lround(centre.x() - w / 2.0)), static_cast<int>(std::lround(centre.y() - h / 2.0)),
+                      w, h));
+}
+
+void AlertBox::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return event->accept();
+    switch (event->key()) {
+        case Qt::Key_Escape: escapeButton()->click(); return event->accept();
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+            const bool ours = focused && std::find(buttons_.begin(), buttons_.end(), focused) != buttons_.end();
+            (ours ? focused : defaultButton())->click();
+            return event->accept();
+        }
+        default: QWidget::keyPressEvent(event);
+    }
+}
+
+void AlertBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double corner = kCorner * scale_;
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBox);
+    p.drawRoundedRect(QRectF(rect()), corner, corner);
+    // The hairlines above the buttons and between them.
+    p.setPen(QPen(kLine, std::max(1.0, scale_ * 0.5)));
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const QRect b = buttons_[i]->geometry();
+        if (i == 0 || stacked_) p.drawLine(QPointF(0, b.top()), QPointF(width(), b.top()));
+        if (i > 0 && !stacked_) p.drawLine(QPointF(b.left(), b.top()), QPointF(b.left(), b.bottom()));
+    }
+}
+
+Alerts::~Alerts() = default;
+
+void Alerts::setWindow(QWidget* window) {
+    window_ = window;
+    if (!window) return;
+    // The window's size changes: the veil and the boxes follow it.
+    class Watch : public QObject {
+    public:
+        explicit Watch(Alerts& alerts) : alerts_(alerts) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) alerts_.layOut();
+            return false;
+        }
+
+    private:
+        Alerts& alerts_;
+    };
+    resizeWatch_ = std::make_unique<Watch>(*this);
+    window->installEventFilter(resizeWatch_.get());
+}
+
 void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen) {
     if (alert.buttons.empty()) alert.buttons.push_back("OK");
     for (const Open& same : open()) {
         if (same.alert->title == alert.title && same.alert->message == alert.message) {
             same.box->raise();
-            same.box->activateWindow();
+            same.box->defaultButton()->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    auto* box = new QMessageBox(window_);
+    if (!window_) return;
+    if (!veil_) veil_ = new Veil(*window_);
+    auto* box = new AlertBox(*window_, alert);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setFont(QFont(systemFontFamily()));
-    const QString title = QString::fromStdString(alert.title);
-    const QString message = QString::fromStdString(alert.message);
-    box->setWindowTitle(title);
-    box->setText(title.isEmpty() ? message : title);
-    if (!title.isEmpty()) {
-        box->setInformativeText(message);
-        if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            QFont bold = heading->font();
-            bold.setBold(true);
-            heading->setFont(bold);
-        }
-    }
-
-    // One role for all: the box then keeps the buttons in the order they were added.
-    std::vector<QAbstractButton*> buttons;
-    for (const std::string& label : alert.buttons)
-        buttons.push_back(box->addButton(QString::fromStdString(label), QMessageBox::ActionRole));
-    const size_t count = buttons.size();
-    box->setEscapeButton(buttons[engine::alertCancelIndex(alert, count)]);
-    auto* byDefault = static_cast<QPushButton*>(buttons[engine::alertDefaultIndex(alert, count)]);
-    box->setDefaultButton(byDefault);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [this, buttons, chosen](QAbstractButton* button) {
-        const auto it = std::find(buttons.begin(), buttons.end(), button);
-        if (it == buttons.end()) return;
-        const int index = static_cast<int>(it - buttons.begin());
-        driver_.deliver([chosen, index] {
-            if (chosen) chosen(index);
+    const std::vector<QAbstractButton*> buttons = box->buttons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        QObject::connect(buttons[i], &QAbstractButton::clicked, box, [this, box, chosen, index = static_cast<int>(i)] {
+            box->close();
+            layOut();
+            driver_.deliver([chosen, index] {
+                if (chosen) chosen(index);
+            });
         });
-    });
-
+    }
     entries_.push_back(std::make_unique<Entry>(Entry{box, std::move(alert)}));
     box->show();
-    box->raise();
-    box->activateWindow();
+    layOut();
     // Enter and Space act on the focused button; the default one has the focus at first.
-    byDefault->setFocus(Qt::OtherFocusReason);
+    box->defaultButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void Alerts::layOut() {
+    const auto boxes = open();
+    if (!veil_ || !window_) return;
+    veil_->setVisible(!boxes.empty());
+    if (boxes.empty()) return;
+    const engine::Size content = driver_.engine().content();
+    const Letterbox screen = Letterbox::fit(window_->size(), content);
+    veil_->setGeometry(window_->rect());
+    static_cast<Veil*>(veil_.data())->screen = screen.toWindow(engine::Bounds{0, 0, content.width, content.height});
+    veil_->raise();
+    veil_->update();
+    for (const Open& entry : boxes) {
+        entry.box->layOut(screen, content);
+        entry.box->raise();
+    }
 }
 
 bool Alerts::cancelNewest() {
     const auto boxes = open();
     if (boxes.empty()) return false;
-    if (QAbstractButton* cancel = boxes.back().box->escapeButton()) cancel->click();
+    boxes.back().box->escapeButton()->click();
     return true;
 }
 
 std::vector<Alerts::Open> Alerts::open() {
-    std::erase_if(entries_, [](const auto& entry) { return !entry->box || !entry->box->isVisible(); });
+    std::erase_if(entries_, [](const auto& entry) { return !entry->box || entry->box->isHidden(); });
     std::vector<Open> boxes;
     for (const auto& entry : entries_) boxes.push_back({entry->box.data(), &entry->alert});
     return boxes;

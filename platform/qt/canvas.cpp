@@ -58,6 +58,10 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
     // A picture read or made in the background is painted by the next frame: while the screen
     // moves, the one already due (another frame now would paint the screen twice); on a still
     // screen, one of its own.
+    fields_.setKeyTaker([this]() -> QWidget* {
+        const auto open = platform_.alerts().open();
+        return open.empty() ? nullptr : open.back().box;
+    });
     pictures_.setOnArrival([this] {
         const auto due = engine_.nextFrameDue();
         if (!due || *due - driver_.now() > kFrameMs) driver_.requestFrame();

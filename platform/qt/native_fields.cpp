@@ -242,6 +242,19 @@ void NativeFields::endEditing(Entry& entry, bool submitted) {
 }
 
 bool NativeFields::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod ||
+        type == QEvent::ShortcutOverride) {
+        if (QWidget* taker = keyTaker_ && find(watched) ? keyTaker_() : nullptr) {
+            // An alert over the screen: the field types nothing, and the alert hears the keys.
+            if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
+                QCoreApplication::sendEvent(taker->focusWidget() ? taker->focusWidget() : taker, &copy);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (Entry* entry = find(watched)) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();

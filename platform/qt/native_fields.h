@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ public:
     // Closes the keyboard as a phone's back key does, or an alert or dialog that takes it: the
     // field being edited loses the focus and ends its editing. False when none was edited.
     bool closeKeyboard();
+    // Where the keys that reach a field go instead while something covers the screen (the newest
+    // open alert); nothing: the field takes them.
+    void setKeyTaker(std::function<QWidget*()> taker) { keyTaker_ = std::move(taker); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +86,7 @@ private:
     EngineDriver& driver_;
     std::vector<std::unique_ptr<Entry>> entries_;
     bool applying_ = false;  // the widget's text is being set by the app, not typed
+    std::function<QWidget*()> keyTaker_;
 };
 
 }  // namespace qtplatform

@@ -50,15 +50,14 @@ QImage renderScreen(const ScreenParts& parts, QSize pixels, PictureCache& pictur
     }
     paintOverlays(p, parts, screen);
 
-    if (!parts.alerts.empty()) p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-    for (QMessageBox* box : parts.alerts) {
-        const QSizeF size = box->size();
-        const double scale = std::min({screen.scale(), 0.92 * pixels.width() / size.width(),
-                                       0.9 * pixels.height() / size.height()});
-        const QPointF at((pixels.width() - size.width() * scale) / 2, (pixels.height() - size.height() * scale) / 2);
+    // The alerts as the window draws them, at the device's scale: the veil over the screen, and
+    // each box where it stands over the screen's centre.
+    if (!parts.alerts.empty()) p.fillRect(screen.toWindow(engine::Bounds{0, 0, parts.content.width, parts.content.height}), QColor(0, 0, 0, 100));
+    for (QWidget* box : parts.alerts) {
+        const QPointF at = screen.toWindow(parts.window.toContent(box->geometry().topLeft()));
         p.save();
-        p.setTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(at.x(), at.y()));
-        box->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        p.setTransform(QTransform::fromScale(ratioX, ratioY) * QTransform::fromTranslate(at.x(), at.y()));
+        box->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
         p.restore();
     }
     return image;

@@ -1,6 +1,6 @@
 // The screen as the phone would show it, at the device's full pixel size: the canvas, the
 // native fields (each widget rendered at its place, scaled from the window), the keyboard, the
-// overlays and the open alerts (each message box rendered centred over a dimmed screen, oldest
+// overlays and the open alerts (each alert box rendered where it stands over the dimmed screen, oldest
 // first).
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "engine/display.h"
 
 #include <QImage>
-#include <QMessageBox>
+#include <QWidget>
 #include <QWidget>
 
 #include <optional>
@@ -34,7 +34,7 @@ struct ScreenParts {
     Letterbox window;
     // The phone's keyboard over the fields, while one is edited.
     std::optional<KeyboardLayout> keyboard;
-    std::vector<QMessageBox*> alerts;
+    std::vector<QWidget*> alerts;
 };
 
 QImage renderScreen(const ScreenParts& parts, QSize pixels, PictureCache& pictures);

@@ -150,7 +150,8 @@ TEST_F(ClipFixture, AFieldCutByTheWindowIsNotAShownFieldWhileATextCutByItIs) {
 }
 
 // Which fields keep their native input: only those shown whole on the screen and covered by
-// nothing drawn above them; the field being edited keeps it whatever covers it.
+// nothing drawn above them from outside their group; the field being edited keeps it whatever
+// covers it.
 TEST_F(ClipFixture, AFieldKeepsItsNativeInputOnlyWhenWholeAndUncovered) {
     const Size screen = engine.content();
     // `layer` is a group of the stage above the window, taken away after each case.
@@ -174,6 +175,8 @@ TEST_F(ClipFixture, AFieldKeepsItsNativeInputOnlyWhenWholeAndUncovered) {
               [&](TextField& f, Group& layer) { box(layer, 0, f.contentBounds().yMax, 320, 30); }, true},
              {"under a rectangle that paints nothing",
               [&](TextField&, Group& layer) { box(layer, 0, 0, 320, 480)->fill = Color::none(); }, true},
+             {"under a hint of its own group, drawn over it",
+              [&](TextField& f, Group&) { newText(*content, "รหัสผ่าน", f.x, f.y, {})->color = Color::white(); }, true},
              {"under a hidden panel", [&](TextField&, Group& layer) { box(layer, 0, 60, 320, 30)->visible = false; }, true},
              {"over a panel drawn below it",
               [&](TextField&, Group& layer) {

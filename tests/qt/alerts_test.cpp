@@ -18,7 +18,7 @@ struct Chosen {
 };
 
 // A key as the box gets it: at the widget that has the box's focus.
-void press(QMessageBox* box, Qt::Key key) {
+void press(QWidget* box, Qt::Key key) {
     QWidget* target = box->focusWidget() ? box->focusWidget() : box;
     QTest::keyClick(target, key);
 }
@@ -130,6 +130,82 @@ TEST_F(Alerts, NothingBehindAnOpenAlertTakesTouchesOrKeys) {
     EXPECT_EQ(edit->text(), "12");
     EXPECT_EQ(touches, 2);
     EXPECT_EQ(wheels, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Alerts, EscapeReachesTheAlertWhereverTheFocusIs) {
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    driver.requestFrame();
+    runEvents();
+    auto* edit = qobject_cast<QLineEdit*>(canvas().fields().widgetFor(*field));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* where;
+        std::function<void()> before;
+    };
+    const std::vector<Case> cases = {
+        {"the alert's own button", [] {}},
+        {"after a click on the phone's screen",
+         [&] { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 400)); }},
+        {"after a click on the field behind the alert",
+         [&] { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 100)); }},
+        {"a field that took the focus anyway", [&] { edit->setFocus(); }},
+        {"the window itself", [&] { window.setFocus(); }},
+    };
+    for (const Case& c : cases) {
+        Chosen chosen;
+        platform.showAlert({"Warning", c.where, {"ยกเลิก", "ส่งอนุมติ"}, 0, std::nullopt}, chosen.record());
+        runEvents();
+        c.before();
+        runEvents();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        runEvents();
+        EXPECT_EQ(chosen.indexes, std::vector<int>{0}) << c.where;
+        EXPECT_TRUE(platform.alerts().open().empty()) << c.where;
+        EXPECT_TRUE(field->text().empty()) << c.where;
+    }
+}
+
+TEST_F(Alerts, AnAlertIsDrawnAtThePhonesScaleCentredOverItsDimmedScreen) {
+    auto background = engine::newRect(engine.stage(), engine.content().width / 2, engine.content().height / 2,
+                                      engine.content().width, engine.content().height);
+    background->fill = engine::Color::white();
+    for (const QSize size : {QSize(540, 960), QSize(400, 1000)}) {
+        window.resize(size);
+        runEvents();
+        driver.requestFrame();
+        runEvents();
+        const QImage before = canvas().screenshot();
+        platform.showAlert({"แจ้งเตือน", "กรุณากรอกเบอร์มือถือ", {"ยกเลิก", "ตกลง"}, 0, std::nullopt}, {});
+        runEvents();
+        const auto open = platform.alerts().open();
+        ASSERT_EQ(open.size(), 1u);
+        const QRect box = open.back().box->geometry();
+        const qtplatform::Letterbox screen = canvas().letterbox();
+        const QPointF centre = screen.toWindow(engine::Point{engine.content().width / 2, engine.content().height / 2});
+        EXPECT_NEAR(box.center().x(), centre.x(), 1.5) << size.width();
+        EXPECT_NEAR(box.center().y(), centre.y(), 1.5) << size.width();
+        EXPECT_NEAR(box.width(), 240 * screen.scale(), 1.5) << "three quarters of the phone's width, at its scale";
+        EXPECT_GT(box.height(), 44 * screen.scale()) << "the title, the message and a row of buttons";
+        EXPECT_LT(box.height(), 0.5 * engine.content().height * screen.scale());
+        // The two buttons side by side across the box's bottom.
+        const auto& buttons = open.back().box->buttons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0]->geometry().top(), buttons[1]->geometry().top());
+        EXPECT_NEAR(buttons[0]->width() + buttons[1]->width(), box.width(), 2);
+
+        // In the screenshot: the screen around the box dimmed, the box light.
+        const QImage shot = canvas().screenshot();
+        const QPoint corner(shot.width() / 20, shot.height() / 20);
+        EXPECT_LT(qGray(shot.pixel(corner)), qGray(before.pixel(corner)) - 30) << "dimmed behind";
+        EXPECT_GT(qGray(shot.pixel(shot.width() / 2, shot.height() / 2 - 2)), 230) << "the box in the middle";
+        open.back().box->escapeButton()->click();
+        runEvents();
+    }
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ int redPixels(const QImage& image, const QRectF& rect, bool tinted = false) {
 // text, inside the window and the screen, and under the toast, which hides it. The screenshot and the window's
 // own pixels both show it.
 TEST_F(PhoneWindow, AFieldCutOffOrCoveredShowsItsTextAsPixelsUnderWhatCoversIt) {
-    auto background = engine::newRect(engine.stage(), 160, 284.5, 320, 569);
-    auto list = engine::newGroup(engine.stage());
+    auto screen = engine::newGroup(engine.stage());
+    auto background = engine::newRect(*screen, 160, 284.5, 320, 569);
+    auto list = engine::newGroup(*screen);
     list->clip = engine::Bounds{0, 100, 320, 300};
     const auto field = [](engine::Group& parent, bool box, double y, const char* text) {
         auto f = box ? engine::newTextBox(parent, 160, y, 300, 60) : engine::newTextField(parent, 160, y, 300, 30);
@@ -97,8 +98,8 @@ TEST_F(PhoneWindow, AFieldCutOffOrCoveredShowsItsTextAsPixelsUnderWhatCoversIt) 
         return f;
     };
     auto cut = field(*list, true, 290, "ปากซอยนิมมาน 9 ตรงข้ามร้านกาแฟ\nลด 25% เมื่อชำระด้วยแต้ม Orvani");
-    auto low = field(engine.stage(), true, 569, "ลด 25% เมื่อชำระด้วยแต้ม Orvani");
-    auto covered = field(engine.stage(), false, 45, "053222333 053222333 053222333");
+    auto low = field(*screen, true, 569, "ลด 25% เมื่อชำระด้วยแต้ม Orvani");
+    auto covered = field(*screen, false, 45, "053222333 053222333 053222333");
     auto whole = field(*list, false, 150, "panid@example.com");
     engine.stage().toFront(engine.overlay());
     engine::showToast(engine, "บันทึกข้อมูลร้านค้าแล้ว");
