@@ -60,6 +60,7 @@ struct HttpServer::State {
         : settings(settings),
           tls(ssl::context::tls_server),
           count(settings.limits.connections_per_client, settings.limits.connections),
+          tls_count(settings.limits.tls_connections, settings.limits.tls_connections),
           shared{service, settings.limits},
           acceptor(io),
           pause(io) {
@@ -96,14 +97,49 @@ struct HttpServer::State {
         auto slot = count.take(client);
         if (!slot) return;  // the socket closes as it goes out of scope
         socket.set_option(tcp::no_delay(true), ec);
-        std::make_shared<TlsSession>(shared, std::move(client), std::move(slot), std::move(socket), tls)->start();
+        std::make_shared<FirstByte>(*this, std::move(client), std::move(slot), std::move(socket))->wait();
     }
+
+    // A new connection costs only its socket until its first byte comes: the TLS stream (tens
+    // of kilobytes with its buffers) is made then. One that sends nothing is closed after
+    // `first_byte`.
+    struct FirstByte : std::enable_shared_from_this<FirstByte> {
+        FirstByte(State& state, std::string client, std::shared_ptr<void> slot, tcp::socket socket)
+            : state(state), client(std::move(client)), slot(std::move(slot)), socket(std::move(socket)),
+              timer(this->socket.get_executor()) {}
+
+        void wait() {
+            timer.expires_after(state.settings.limits.first_byte);
+            timer.async_wait([self = shared_from_this()](error_code ec) {
+                if (!ec) self->socket.close(ec);
+            });
+            socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+                self->timer.cancel();
+                if (ec || !self->socket.is_open()) return;
+                // TLS connections are the costly ones: beyond their cap, one is closed at once.
+                auto tls_slot = self->state.tls_count.take("tls");
+                if (!tls_slot) return;
+                auto slots = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+                    std::move(self->slot), std::move(tls_slot));
+                std::make_shared<TlsSession>(self->state.shared, std::move(self->client), std::move(slots),
+                                             std::move(self->socket), self->state.tls)
+                    ->start();
+            });
+        }
+
+        State& state;
+        std::string client;
+        std::shared_ptr<void> slot;
+        tcp::socket socket;
+        net::steady_timer timer;
+    };
 
     // Connections still open at the end are dropped with the I/O context, and they use the
     // members declared before it.
     HttpServerSettings settings;
     ssl::context tls;
     ConnectionCount count;
+    ConnectionCount tls_count;
     SessionShared shared;
     std::optional<net::thread_pool> workers;
     std::optional<net::thread_pool> heavy_workers;
@@ -121,6 +157,8 @@ std::unique_ptr<HttpServer> HttpServer::open(HttpService& service, const HttpSer
     state->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                                ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
                            ec);
+    // OpenSSL's record buffers are freed while a connection is idle (a kept-alive one, say).
+    SSL_CTX_set_mode(state->tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
     if (!ec) state->tls.use_certificate_chain_file(settings.certificate.string(), ec);
     if (!ec) state->tls.use_private_key_file(settings.private_key.string(), ssl::context::pem, ec);
     if (ec) {

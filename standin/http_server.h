@@ -19,7 +19,7 @@ struct HttpServerSettings {
     std::filesystem::path certificate;
     std::filesystem::path private_key;
     HttpLimits limits;
-    std::size_t io_threads = 2;
+    std::size_t io_threads = 4;
     // 0: the service's work runs on the I/O threads.
     std::size_t workers = 4;
     // Threads for heavy requests apart from the others; 0: they share the workers.

@@ -38,7 +38,7 @@ namespace standin {
 struct SessionShared {
     HttpService& service;
     HttpLimits limits;
-    BodyBudget budget{limits.body_budget};
+    BodyBudget budget{limits.body_budget, limits.body_budget_per_client, limits.body_budget_kept_for_light};
     std::function<void(std::function<void()>)> run_work;
     std::function<void(std::function<void()>)> run_heavy_work;
 };
@@ -126,37 +126,95 @@ private:
 
         const auto length = parser_->content_length();
         if (length && *length > verdict.body_limit) return refuse_early(413, &head);
-        const std::uint64_t expected = length ? *length : (parser_->chunked() ? verdict.body_limit : 0);
-        if (expected > 0) {
-            auto ticket = shared_.budget.take(expected);
-            if (!ticket) return refuse_early(503, &head);
-            ticket_ = std::move(*ticket);
-        }
+        const bool has_body = length ? *length > 0 : parser_->chunked();
+        ticket_ = shared_.budget.ticket(client_, heavy_);
         parser_->body_limit(verdict.body_limit);
-        if (expected > 0 && boost::beast::iequals(head[http::field::expect], "100-continue")) {
+        if (has_body && boost::beast::iequals(head[http::field::expect], "100-continue")) {
             auto go_on = std::make_shared<http::response<http::empty_body>>(http::status::continue_, head.version());
             arm(shared_.limits.write);
-            return http::async_write(stream_, *go_on, [self = this->shared_from_this(), go_on, expected](error_code ec,
-                                                                                                      std::size_t) {
+            return http::async_write(stream_, *go_on, [self = this->shared_from_this(), go_on](error_code ec, std::size_t) {
                 if (ec) return self->close();
-                self->read_body(expected);
+                self->start_body();
             });
         }
-        read_body(expected);
+        start_body();
     }
 
-    void read_body(std::uint64_t expected) {
+    // The body is read in steps of at most kBodyReadMost bytes, each counted in the budget as
+    // it arrives; a step waits while there is no room. The deadline is a window that must
+    // bring enough bytes each time it passes.
+    void start_body() {
+        body_started_ = std::chrono::steady_clock::now();
+        read_size_ = kBodyReadLeast;
+        // What came with the head is counted first.
+        ticket_.add(buffer_.size());
+        if (!parse_body()) return;
+        begin_window();
+        read_body();
+    }
+
+    void begin_window() {
+        window_bytes_ = 0;
         const auto& limits = shared_.limits;
-        const auto for_size = std::chrono::duration_cast<HttpLimits::Duration>(
-            std::chrono::duration<double>(static_cast<double>(expected) / static_cast<double>(limits.body_rate)));
-        arm(std::min(limits.body_base + for_size, limits.body_most));
-        boost::beast::http::async_read(stream_, buffer_, *parser_,
-                                       [self = this->shared_from_this()](error_code ec, std::size_t) {
-                                           if (ec == boost::beast::http::error::body_limit)
-                                               return self->refuse_early(413, &self->parser_->get().base());
-                                           if (ec) return self->close();
-                                           self->serve();
-                                       });
+        const double window_seconds = std::chrono::duration<double>(limits.body_window).count();
+        const auto left = parser_->content_length_remaining();
+        window_needs_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(limits.body_min_rate * window_seconds),
+                                                left ? *left : std::numeric_limits<std::uint64_t>::max());
+        arm_then(limits.body_window, [](Session& self) { self.on_window_passed(); });
+    }
+
+    void on_window_passed() {
+        if (window_bytes_ < window_needs_ || std::chrono::steady_clock::now() - body_started_ >= shared_.limits.body_most)
+            return close();
+        begin_window();
+    }
+
+    void read_body() {
+        if (!ticket_.room()) return wait_for_room(std::chrono::steady_clock::now() + shared_.limits.body_room_wait);
+        stream_.async_read_some(buffer_.prepare(read_size_), [self = this->shared_from_this()](error_code ec,
+                                                                                              std::size_t bytes) {
+            if (ec) return self->close();
+            self->buffer_.commit(bytes);
+            self->ticket_.add(bytes);
+            self->window_bytes_ += bytes;
+            // A body that comes fast is read in larger steps.
+            if (bytes == self->read_size_) self->read_size_ = std::min(self->read_size_ * 2, kBodyReadMost);
+            if (self->parse_body()) self->read_body();
+        });
+    }
+
+    // Whether more of the body is to be read; otherwise the request has been served or refused.
+    bool parse_body() {
+        namespace http = boost::beast::http;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            error_code ec;
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more || (!ec && used == 0)) break;
+            if (ec == http::error::body_limit) {
+                refuse_early(413, &parser_->get().base());
+                return false;
+            }
+            if (ec) {
+                close();
+                return false;
+            }
+        }
+        if (!parser_->is_done()) return true;
+        serve();
+        return false;
+    }
+
+    // Room comes back as other bodies are served; past `until`, the request is turned away.
+    void wait_for_room(std::chrono::steady_clock::time_point until) {
+        if (std::chrono::steady_clock::now() >= until) return refuse_early(503, &parser_->get().base());
+        arm_then(std::chrono::milliseconds(20), [until](Session& self) {
+            if (self.ticket_.room()) {
+                self.begin_window();
+                return self.read_body();
+            }
+            self.wait_for_room(until);
+        });
     }
 
     // The service runs on a worker; its reply comes back to this connection's executor.
@@ -229,11 +287,15 @@ private:
         });
     }
 
-    // One deadline at a time: a new one replaces the last.
+    // One deadline at a time: a new one replaces the last. When it passes, the connection is
+    // closed, or `then` runs.
     void arm(HttpLimits::Duration after) {
+        arm_then(after, [](Session& self) { self.close(); });
+    }
+    void arm_then(HttpLimits::Duration after, std::function<void(Session&)> then) {
         timer_.expires_after(after);
-        timer_.async_wait([self = this->shared_from_this(), generation = ++generation_](error_code ec) {
-            if (!ec && generation == self->generation_) self->close();
+        timer_.async_wait([self = this->shared_from_this(), generation = ++generation_, then = std::move(then)](error_code ec) {
+            if (!ec && generation == self->generation_) then(*self);
         });
     }
 
@@ -249,6 +311,8 @@ private:
     }
 
     static constexpr std::size_t kDrainMost = 1024 * 1024;
+    static constexpr std::size_t kBodyReadLeast = 1024;
+    static constexpr std::size_t kBodyReadMost = 16 * 1024;
     static constexpr std::size_t kDropBytes = 4096;
 
     Stream stream_;
@@ -261,6 +325,9 @@ private:
     BodyBudget::Ticket ticket_;
     unsigned generation_ = 0;
     bool heavy_ = false;
+    std::chrono::steady_clock::time_point body_started_;
+    std::size_t read_size_ = kBodyReadLeast;
+    std::uint64_t window_bytes_ = 0, window_needs_ = 0;
     std::size_t drained_ = 0;
     std::unique_ptr<char[]> drop_;
 };

@@ -50,7 +50,7 @@ struct ServerSettings {
     Log::Sink log_sink;
     // Threads that run the operations; connections are held by `io_threads` alone.
     std::size_t threads = 4;
-    std::size_t io_threads = 2;
+    std::size_t io_threads = 4;
     HttpLimits limits;
 };
 

@@ -82,7 +82,7 @@ TEST(Connections, NoCrowdOfWaitingConnectionsKeepsANormalRequestFromAnAnswer) {
 TEST(Connections, EachKindOfWaitingConnectionIsDroppedAtItsDeadline) {
     TempDir dir;
     HttpLimits limits;
-    limits.handshake = limits.head = limits.idle = 300ms;
+    limits.first_byte = limits.handshake = limits.head = limits.idle = 300ms;
     RunningStandin standin(dir.path(), RunningStandin::Seed::None, limits);
     for (const Crowd& crowd : crowds()) {
         auto connection = crowd.open(standin);
@@ -95,6 +95,15 @@ TEST(Connections, EachKindOfWaitingConnectionIsDroppedAtItsDeadline) {
         }
         EXPECT_TRUE(closed) << crowd.what;
     }
+}
+
+TEST(Connections, AConnectionThatSendsNothingIsClosedWithinAFewSeconds) {
+    TempDir dir;
+    RunningStandin standin(dir.path(), RunningStandin::Seed::None);
+    RawConnection silent(standin, RawConnection::Kind::Tcp);
+    ASSERT_TRUE(silent.ok());
+    EXPECT_FALSE(silent.closed_within(2s));
+    EXPECT_TRUE(silent.closed_within(2s));
 }
 
 TEST(Connections, ConnectionsBeyondTheCapOfAClientAreDroppedAtOnce) {
@@ -153,27 +162,102 @@ TEST(Connections, ARequestRefusedOnItsHeadIsAnsweredWithoutItsBody) {
     }
 }
 
-TEST(Connections, BodiesBeyondTheMemoryBudgetAreTurnedAwayUntilThereIsRoom) {
+std::string upload_head(std::size_t length) {
+    return request_head("POST " + operation_prefix() + "uploadpict HTTP/1.1",
+                        {std::string("Authorization: ") + kTestKey, "Content-Length: " + std::to_string(length)});
+}
+
+// Whether a whole upload body was read: it is refused for what it lacks (no kind of picture).
+bool read_whole(RawConnection& connection) {
+    return connection.read_reply(5s).find("\"returnCode\":\"1003\"") != std::string::npos;
+}
+
+TEST(Connections, HeadsAloneHoldNoPartOfTheBodyBudget) {
     TempDir dir;
     HttpLimits limits;
     limits.body_budget = 1024 * 1024;
     RunningStandin standin(dir.path(), RunningStandin::Seed::None, limits);
-    const std::string upload = request_head("POST " + operation_prefix() + "uploadpict HTTP/1.1",
-                                            {std::string("Authorization: ") + kTestKey, "Content-Length: 700000"});
-    RawConnection first(standin), second(standin);
-    ASSERT_TRUE(first.send(upload));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(second.send(upload));
-    const std::string busy = second.read_reply(3s);
+    std::vector<std::unique_ptr<RawConnection>> heads;
+    for (int i = 0; i < 40; ++i) {
+        heads.push_back(std::make_unique<RawConnection>(standin, RawConnection::Kind::Tls, "127.0.0.2"));
+        ASSERT_TRUE(heads.back()->send(upload_head(900000)));
+    }
+    RawConnection upload(standin);
+    ASSERT_TRUE(upload.send(upload_head(700000) + std::string(700000, 'x')));
+    EXPECT_TRUE(read_whole(upload)) << "40 heads of 900 kB each took no room";
+}
+
+TEST(Connections, BodiesBeyondTheBudgetWaitForRoomTheFirstToWaitGoingOn) {
+    TempDir dir;
+    HttpLimits limits;
+    limits.body_budget = 1024 * 1024;
+    limits.body_budget_kept_for_light = 0;
+    limits.body_room_wait = 1s;
+    RunningStandin standin(dir.path(), RunningStandin::Seed::None, limits);
+    auto from = [&](const char* source) { return std::make_unique<RawConnection>(standin, RawConnection::Kind::Tls, source); };
+    // The first holds 900 kB and waits for its last bytes; the second has to wait for room
+    // first, so it reads on past the budget and holds 700 kB more, waiting for its last bytes.
+    auto first = from("127.0.0.2"), second = from("127.0.0.3"), third = from("127.0.0.4");
+    ASSERT_TRUE(first->send(upload_head(1000000) + std::string(900000, 'x')));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(second->send(upload_head(800000) + std::string(700000, 'x')));
+    std::this_thread::sleep_for(300ms);
+    // A third waits behind it, and is turned away when its wait is over.
+    ASSERT_TRUE(third->send(upload_head(300000) + std::string(300000, 'x')));
+    const std::string busy = third->read_reply(5s);
     EXPECT_EQ(busy.substr(0, 12), "HTTP/1.1 503") << busy;
     EXPECT_NE(busy.find("\"returnCode\":\"1007\""), std::string::npos) << busy;
 
-    ASSERT_TRUE(first.send(std::string(700000, 'x')));
-    // Read whole, it is refused for what it lacks (no kind of picture), no longer for room.
-    EXPECT_NE(first.read_reply(5s).find("\"returnCode\":\"1003\""), std::string::npos) << "the first body was read";
-    RawConnection third(standin);
-    ASSERT_TRUE(third.send(upload + std::string(700000, 'x')));
-    EXPECT_NE(third.read_reply(5s).find("\"returnCode\":\"1003\""), std::string::npos) << "its room was given back";
+    ASSERT_TRUE(second->send(std::string(100000, 'x')));
+    EXPECT_TRUE(read_whole(*second)) << "the first body to wait was read";
+    ASSERT_TRUE(first->send(std::string(100000, 'x')));
+    EXPECT_TRUE(read_whole(*first)) << "and then the one it had waited for";
+    auto fourth = from("127.0.0.5");
+    ASSERT_TRUE(fourth->send(upload_head(700000) + std::string(700000, 'x')));
+    EXPECT_TRUE(read_whole(*fourth)) << "their room was given back";
+}
+
+TEST(Connections, OneClientsBodiesCannotTakeTheRoomOfAnother) {
+    TempDir dir;
+    HttpLimits limits;
+    limits.body_budget = 1024 * 1024;
+    limits.body_budget_per_client = 400 * 1000;
+    limits.body_budget_kept_for_light = 0;
+    RunningStandin standin(dir.path(), RunningStandin::Seed::None, limits);
+    std::vector<std::unique_ptr<RawConnection>> greedy;
+    for (int i = 0; i < 4; ++i) {
+        greedy.push_back(std::make_unique<RawConnection>(standin, RawConnection::Kind::Tls, "127.0.0.2"));
+        ASSERT_TRUE(greedy.back()->send(upload_head(900000) + std::string(350000, 'x')));
+    }
+    std::this_thread::sleep_for(300ms);
+    RawConnection other(standin);
+    ASSERT_TRUE(other.send(upload_head(350000) + std::string(350000, 'x')));
+    EXPECT_TRUE(read_whole(other));
+}
+
+TEST(Connections, ABodyMustKeepComingAtTheLeastRate) {
+    TempDir dir;
+    HttpLimits limits;
+    limits.body_window = 500ms;
+    limits.body_min_rate = 8 * 1024;  // 4 kB a window
+    RunningStandin standin(dir.path(), RunningStandin::Seed::None, limits);
+    struct Case {
+        const char* what;
+        std::size_t step;  // bytes every 100 ms
+        bool read;
+    };
+    for (const Case& c : std::vector<Case>{{"2 kB/s", 200, false}, {"20 kB/s", 2000, true}}) {
+        RawConnection connection(standin);
+        const std::size_t length = 40000;
+        ASSERT_TRUE(connection.send(upload_head(length))) << c.what;
+        bool sending = true;
+        for (std::size_t sent = 0; sent < length && sending; sent += c.step) {
+            sending = connection.send(std::string(std::min(c.step, length - sent), 'x'));
+            std::this_thread::sleep_for(100ms);
+        }
+        if (c.read) EXPECT_TRUE(read_whole(connection)) << c.what;
+        else EXPECT_TRUE(!sending || connection.closed_within(100ms)) << c.what;
+    }
 }
 
 }  // namespace

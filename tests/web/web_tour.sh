@@ -39,7 +39,7 @@ start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$to
 status=0
 ORVANI_STANDIN_LOG="$out/standin/standin.log" node "$here/play_tour.mjs" --origin "https://localhost:$port" \
   --tour-url "/tour/$name" --tour "$out/site/tour/$name" --shots "$out/shots" --ca "$root/.standin/certs/ca.pem" \
-  --home "$out/home" --profile "$out/profile" "${beside[@]}" || status=$?
+  --home "$out/home" --profile "$out/profile" --timeout 400 "${beside[@]}" || status=$?
 kill "$pid" 2>/dev/null || true
 while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 if [ "$status" -ne 0 ]; then
