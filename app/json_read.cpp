@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace orvani::json {
@@ -37,8 +38,25 @@ using Element = simdjson::dom::element;
 using ElementType = simdjson::dom::element_type;
 using ArrayIterator = simdjson::dom::array::iterator;
 
-static_assert(sizeof(Element) == 16 && std::is_trivially_copyable_v<Element>);
-static_assert(sizeof(ArrayIterator) == 16 && std::is_trivially_copyable_v<ArrayIterator>);
+static_assert(sizeof(Element) == sizeof(detail::Element) && std::is_trivially_copyable_v<Element>);
+static_assert(sizeof(ArrayIterator) == sizeof(detail::Element) && std::is_trivially_copyable_v<ArrayIterator>);
+
+}  // namespace
+
+// std::bit_cast where the standard library has it (the browser build's has not).
+template <class To, class From>
+To bitCast(const From& from) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+#endif
+}
+
+namespace {
 
 // Only for an element of that type.
 simdjson::dom::object objectOf(const Element& element) {
@@ -56,7 +74,7 @@ std::vector<detail::Element> objectsOf(const Element& element) {
     std::vector<detail::Element> objects;
     objects.reserve(array.size());
     for (const Element item : array)
-        if (item.type() == ElementType::OBJECT) objects.push_back(std::bit_cast<detail::Element>(item));
+        if (item.type() == ElementType::OBJECT) objects.push_back(bitCast<detail::Element>(item));
     return objects;
 }
 
@@ -67,12 +85,12 @@ struct Access {
     static Value make(std::shared_ptr<const Document> document, Element element) {
         Value value;
         value.document_ = std::move(document);
-        value.element_ = std::bit_cast<Value::Element>(element);
+        value.element_ = bitCast<Value::Element>(element);
         return value;
     }
     static std::optional<Element> element(const Value& value) {
         if (!value.document_) return std::nullopt;
-        return std::bit_cast<Element>(value.element_);
+        return bitCast<Element>(value.element_);
     }
     static ElementType type(const Value& value) {
         const auto element = Access::element(value);
@@ -81,16 +99,16 @@ struct Access {
     static Value::Iterator iterator(const Value& array, ArrayIterator at) {
         Value::Iterator iterator;
         iterator.document_ = array.document_;
-        iterator.at_ = std::bit_cast<Value::Element>(at);
+        iterator.at_ = bitCast<Value::Element>(at);
         return iterator;
     }
     static Value at(const Value::Iterator& iterator) {
-        return make(iterator.document_, *std::bit_cast<ArrayIterator>(iterator.at_));
+        return make(iterator.document_, *bitCast<ArrayIterator>(iterator.at_));
     }
     static void next(Value::Iterator& iterator) {
-        ArrayIterator at = std::bit_cast<ArrayIterator>(iterator.at_);
+        ArrayIterator at = bitCast<ArrayIterator>(iterator.at_);
         ++at;
-        iterator.at_ = std::bit_cast<Value::Element>(at);
+        iterator.at_ = bitCast<Value::Element>(at);
     }
     static Records records(const Value& list) {
         Records records;
@@ -112,14 +130,14 @@ struct Access {
     }
     static Value record(const Records& records, std::size_t index) {
         if (index >= records.size()) return {};
-        return make(records.document_, std::bit_cast<Element>((*records.elements_)[index]));
+        return make(records.document_, bitCast<Element>((*records.elements_)[index]));
     }
     // Found while the reply is decoded, off the event thread: a screen's list then costs its
     // event nothing per record.
     static void findLists(Document& document, const Element& root) {
         const auto note = [&](const Element& value) {
             if (value.type() == ElementType::ARRAY)
-                document.lists.emplace_back(std::bit_cast<detail::Element>(value), objectsOf(value));
+                document.lists.emplace_back(bitCast<detail::Element>(value), objectsOf(value));
         };
         note(root);
         if (root.type() == ElementType::OBJECT)

@@ -30,7 +30,8 @@ struct Document;
 namespace detail {
 // A simdjson::dom::element, which json_read.cpp alone sees as one: the parser's header stays
 // out of every screen.
-using Element = std::array<std::byte, 16>;
+// Two words: 16 bytes natively, 8 in 32-bit WebAssembly.
+using Element = std::array<std::byte, 2 * sizeof(void*)>;
 }  // namespace detail
 
 // One value of a decoded reply: a small read-only handle on the reply's document. Copying a

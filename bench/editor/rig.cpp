@@ -47,7 +47,7 @@ Rig::~Rig() {
 
 bool Rig::play(const std::string& lines) {
     // The lines take no screenshots, but the tour writes its contact sheet: on the phone.
-    qtplatform::Tour tour(qtplatform::parseTour(lines), platform_.folderPath(engine::Folder::Caches) / "tour", driver_,
+    qtplatform::Tour tour(tour::parseTour(lines), platform_.folderPath(engine::Folder::Caches) / "tour", driver_,
                           platform_, *window_);
     tour.start();
     return QApplication::exec() == 0;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::optional<ParsedTour> script;
+    std::optional<tour::ParsedTour> script;
     if (options.script) {
         std::ifstream in(*options.script, std::ios::binary);
         if (!in) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         }
         std::ostringstream text;
         text << in.rdbuf();
-        script = parseTour(text.str());
+        script = tour::parseTour(text.str());
     }
 
     std::unique_ptr<FrameLog> frames;

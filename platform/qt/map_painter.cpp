@@ -1,6 +1,6 @@
 #include "map_painter.h"
 
-#include "coordinates.h"
+#include "platform/tour/coordinates.h"
 #include "text_layout.h"
 
 #include <QPainterPath>
@@ -116,7 +116,7 @@ void paintPin(QPainter& p, QPointF tip) {
 }
 
 void paintCoordinates(QPainter& p, const QRectF& box, const engine::GeoPoint& point) {
-    const QString text = QString::fromStdString(formatGeoPoint(point));
+    const QString text = QString::fromStdString(tour::formatGeoPoint(point));
     const QFont font = contentFont(engine::Font::system(), kLabelSize);
     p.setFont(font);
     const QFontMetricsF metrics(font);

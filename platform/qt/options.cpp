@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "coordinates.h"
+#include "platform/tour/coordinates.h"
 
 #include <charconv>
 #include <fstream>
@@ -43,7 +43,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 std::optional<engine::GeoPoint> parsePosition(const std::string& text) {
     const auto comma = text.find(',');
     if (comma == std::string::npos) return std::nullopt;
-    return parseGeoPoint(text.substr(0, comma), text.substr(comma + 1));
+    return tour::parseGeoPoint(text.substr(0, comma), text.substr(comma + 1));
 }
 
 bool readableFile(const std::filesystem::path& file) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace qtplatform {
+namespace tour {
 
 struct TourPath {
     std::filesystem::path path;
@@ -21,4 +21,4 @@ TourPath resolveTourPath(const std::string& word, const std::filesystem::path& f
 // The six digits of the last line of a log that says "รหัส OTP ของคุณคือ NNNNNN".
 std::optional<std::string> lastOtp(const std::string& log);
 
-}  // namespace qtplatform
+}  // namespace tour

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-namespace qtplatform {
+namespace tour {
 
 std::string escapeHtml(const std::string& text) { return shots::escapeHtml(text); }
 
@@ -46,4 +46,4 @@ std::string ContactSheet::write() const {
     return out ? std::string() : "cannot write " + path().string();
 }
 
-}  // namespace qtplatform
+}  // namespace tour

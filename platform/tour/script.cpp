@@ -1,8 +1,8 @@
-#include "tour_script.h"
+#include "script.h"
 
 #include <sstream>
 
-namespace qtplatform {
+namespace tour {
 
 namespace {
 
@@ -81,4 +81,4 @@ ParsedTour parseTour(const std::string& text) {
     return tour;
 }
 
-}  // namespace qtplatform
+}  // namespace tour

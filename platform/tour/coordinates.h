@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace qtplatform {
+namespace tour {
 
 // Decimal degrees, latitude within ±90 and longitude within ±180; nothing for anything else.
 std::optional<engine::GeoPoint> parseGeoPoint(const std::string& latitude, const std::string& longitude);
@@ -15,4 +15,4 @@ std::optional<engine::GeoPoint> parseGeoPoint(const std::string& latitude, const
 // "13.7563, 100.5018": four decimals, as the shop editor keeps a position.
 std::string formatGeoPoint(const engine::GeoPoint& point);
 
-}  // namespace qtplatform
+}  // namespace tour

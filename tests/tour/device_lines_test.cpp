@@ -1,7 +1,7 @@
 // The tour's commands for the phone's position, photo library and OTP messages: what is
 // accepted before a tour starts, where the files it names are, and which OTP it types.
-#include "platform/qt/tour.h"
-#include "platform/qt/tour_files.h"
+#include "platform/tour/files.h"
+#include "platform/tour/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 namespace {
 
-using qtplatform::checkTourLine;
-using qtplatform::lastOtp;
-using qtplatform::parseTour;
-using qtplatform::resolveTourPath;
+using tour::checkTourLine;
+using tour::lastOtp;
+using tour::parseTour;
+using tour::resolveTourPath;
 
 std::string check(const std::string& text) {
     const auto tour = parseTour(text);

@@ -1,5 +1,5 @@
-#include "platform/qt/tour.h"
-#include "platform/qt/tour_script.h"
+#include "platform/tour/runner.h"
+#include "platform/tour/script.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@ TEST(TourScript, SplitsWordsLikeAShell) {
              Case{"tap pre\"fix text\"", {"tap", "prefix text"}},
          }) {
         Words words;
-        ASSERT_TRUE(qtplatform::splitWords(c.line, words)) << c.line;
+        ASSERT_TRUE(tour::splitWords(c.line, words)) << c.line;
         EXPECT_EQ(words, c.words) << c.line;
     }
     Words words;
-    EXPECT_FALSE(qtplatform::splitWords("tap \"open", words));
+    EXPECT_FALSE(tour::splitWords("tap \"open", words));
 }
 
 TEST(TourScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
-    const auto tour = qtplatform::parseTour("# start\n\nwait 100\r\n   # indented comment\n  shot splash\n");
+    const auto tour = tour::parseTour("# start\n\nwait 100\r\n   # indented comment\n  shot splash\n");
     ASSERT_TRUE(tour.error.empty());
     ASSERT_EQ(tour.lines.size(), 2u);
     EXPECT_EQ(tour.lines[0].number, 3);
@@ -38,7 +38,7 @@ TEST(TourScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     EXPECT_EQ(tour.lines[1].number, 5);
     EXPECT_EQ(tour.lines[1].text, "shot splash");
 
-    const auto broken = qtplatform::parseTour("wait 1\ntap \"x\n");
+    const auto broken = tour::parseTour("wait 1\ntap \"x\n");
     EXPECT_EQ(broken.errorAt.number, 2);
     EXPECT_FALSE(broken.error.empty());
 }
@@ -61,16 +61,16 @@ TEST(TourScript, ChecksCommandsBeforeRunning) {
                           Case{"drag 160 400 up 150", false}, Case{"drag 160 400 160 150 -1", false},
                           Case{"drag 160 400 160 150 500 hold", true}, Case{"drag 160 400 160 150 hold", true},
                           Case{"drag 160 400 160 150 500 still", false}, Case{"drag 160 400 hold", false}}) {
-        qtplatform::TourLine line{1, c.line, {}};
-        ASSERT_TRUE(qtplatform::splitWords(c.line, line.words));
-        EXPECT_EQ(qtplatform::checkTourLine(line).empty(), c.ok) << c.line;
+        tour::TourLine line{1, c.line, {}};
+        ASSERT_TRUE(tour::splitWords(c.line, line.words));
+        EXPECT_EQ(tour::checkTourLine(line).empty(), c.ok) << c.line;
     }
 }
 
 }  // namespace
 
 TEST(TourScript, MessagesNeverShowWhatIsTyped) {
-    const auto tour = qtplatform::parseTour(
+    const auto tour = tour::parseTour(
         "type #2 \"1234\"\ntype \"เบอร์มือถือ\" \"0812345678\"\ntap key \"7\"\ntap key \"๗\"\ntap key return\n");
     ASSERT_EQ(tour.lines.size(), 5u);
     EXPECT_EQ(tour.lines[0].words.back(), "1234") << "the tour still types it";

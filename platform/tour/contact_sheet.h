@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qtplatform {
+namespace tour {
 
 class ContactSheet {
 public:
@@ -39,4 +39,4 @@ private:
 // The text with &, <, > and " written as HTML entities.
 std::string escapeHtml(const std::string& text);
 
-}  // namespace qtplatform
+}  // namespace tour

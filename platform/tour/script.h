@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qtplatform {
+namespace tour {
 
 struct TourLine {
     int number = 0;     // 1-based line in the file
@@ -26,4 +26,4 @@ struct ParsedTour {
 bool splitWords(const std::string& line, std::vector<std::string>& words);
 ParsedTour parseTour(const std::string& text);
 
-}  // namespace qtplatform
+}  // namespace tour

@@ -1,9 +1,9 @@
-#include "tour_files.h"
+#include "files.h"
 
 #include <cctype>
 #include <cstdlib>
 
-namespace qtplatform {
+namespace tour {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::optional<std::string> lastOtp(const std::string& log) {
     return found;
 }
 
-}  // namespace qtplatform
+}  // namespace tour

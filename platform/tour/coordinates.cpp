@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace qtplatform {
+namespace tour {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string formatGeoPoint(const engine::GeoPoint& point) {
     return text;
 }
 
-}  // namespace qtplatform
+}  // namespace tour
