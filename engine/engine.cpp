@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace engine {
@@ -138,8 +139,14 @@ bool Engine::intercept(TouchRoute& route, const TouchEvent& event) {
     return false;
 }
 
+double pageDistance(double pages, double top, double bottom, double screenHeight, double row) {
+    const double shown = std::max(0.0, std::min(bottom, screenHeight) - std::max(top, 0.0));
+    return pages * std::max(shown - row, shown / 2);
+}
+
 bool Engine::wheel(WheelEvent event) {
     if (scenes_.busy()) return false;
+    event.screenHeight = content_.height;
     bool taken = false;
     dispatch([&] {
         std::vector<std::shared_ptr<DisplayObject>> hits;

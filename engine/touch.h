@@ -32,7 +32,17 @@ struct TouchEvent {
 struct WheelEvent {
     double x = 0, y = 0;
     double dy = 0;
+    // A page key (Page Down +1, Page Up -1): the list moves by the part of it that shows, less one
+    // row, so that the last row seen stays in view; dy is then unused.
+    double pages = 0;
+    // The content area's height, which the engine fills in: how much of a list can show.
+    double screenHeight = 0;
     DisplayObject* target = nullptr;
 };
+
+// How far a page key moves a list whose top and bottom lie at `top` and `bottom` (content
+// points) on a screen `screenHeight` high, with rows `row` high: the shown part less one row,
+// and at least half of the shown part.
+double pageDistance(double pages, double top, double bottom, double screenHeight, double row);
 
 }  // namespace engine

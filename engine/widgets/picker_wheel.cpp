@@ -76,7 +76,11 @@ struct PickerWheelState {
         if (scroll.hasFinger()) return true;
         const double h = rowHeight();
         double rows = 0;
-        if (std::abs(e.dy) >= h / 2) {
+        if (e.pages != 0) {
+            // A page of a wheel is its next row, as a notch is.
+            rows = e.pages > 0 ? 1 : -1;
+            wheelPending = 0;
+        } else if (std::abs(e.dy) >= h / 2) {
             rows = e.dy > 0 ? 1 : -1;
             wheelPending = 0;
         } else {

@@ -9,6 +9,9 @@ namespace engine {
 // Lives as long as the view's listeners. Every way into it (a listener, the motion's timer, a
 // handle's call) holds it for the length of the call, so a callback that removes the view
 // cannot pull it away mid-call.
+// What a page key leaves in view of the part that showed, in a view without rows.
+constexpr double kPageOverlap = 40;
+
 struct ScrollViewState {
     ScrollViewState(Engine& e, ScrollViewSpec s)
         : options(std::move(s)), scroll(e, [this](double offset) {
@@ -66,7 +69,14 @@ struct ScrollViewState {
 
     bool wheel(const WheelEvent& e) {
         fit();
-        scroll.wheel(e.dy);
+        double dy = e.dy;
+        if (e.pages != 0) {
+            // A form has no rows: a line of text's worth stays in view.
+            auto group = view.lock();
+            const Bounds b = group ? group->contentBounds() : Bounds{0, 0, 0, options.height};
+            dy = pageDistance(e.pages, b.yMin, b.yMin + options.height, e.screenHeight, kPageOverlap);
+        }
+        scroll.wheel(dy);
         return true;
     }
 };

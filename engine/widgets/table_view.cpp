@@ -249,7 +249,16 @@ struct TableViewState {
     Color unpressed;
 
     bool wheel(const WheelEvent& e) {
-        scroll.wheel(e.dy);
+        double dy = e.dy;
+        if (e.pages != 0) {
+            auto group = view.lock();
+            const Bounds b = group ? group->contentBounds() : Bounds{0, 0, 0, options.height};
+            // The row at the edge the list moves away from stays in view.
+            const auto [first, end] = rowsBetween(scroll.offset(), scroll.offset() + 1);
+            const double row = first < rows.size() ? rows[first].height : 0;
+            dy = pageDistance(e.pages, b.yMin, b.yMin + options.height, e.screenHeight, row);
+        }
+        scroll.wheel(dy);
         return true;
     }
 };

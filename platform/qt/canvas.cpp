@@ -211,17 +211,19 @@ void Canvas::wheelEvent(QWheelEvent* event) {
 }
 
 bool Canvas::scrollByKey(int qtKey) {
-    const auto points = keyScrollPoints(qtKey, engine_.content().height);
-    if (!points) return false;
-    if (!touchBlocked()) sendWheel(*points);
+    const auto scroll = keyScroll(qtKey);
+    if (!scroll) return false;
+    if (!touchBlocked()) sendWheel(scroll->dy, scroll->pages);
     return true;
 }
 
-void Canvas::sendWheel(double dy) {
-    if (dy == 0) return;
+void Canvas::sendWheel(double dy, double pages) {
+    if (dy == 0 && pages == 0) return;
     const engine::Size content = engine_.content();
     const engine::Point at = pointer_.value_or(engine::Point{content.width / 2, content.height / 2});
-    driver_.deliver([&engine = engine_, event = engine::WheelEvent{at.x, at.y, dy}] { engine.wheel(event); });
+    driver_.deliver([&engine = engine_, event = engine::WheelEvent{.x = at.x, .y = at.y, .dy = dy, .pages = pages}] {
+        engine.wheel(event);
+    });
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {

@@ -7,8 +7,9 @@
 //
 // The list that Page Up, Page Down, Home and End move is the scrolling widget under the place
 // where the mouse pointer was last seen over the screen (moved, clicked or wheeled; at first,
-// the middle of the screen). The keys reach it as wheel events: a page is three quarters of the
-// screen's height, Home and End scroll far enough for any list to stop at its edge.
+// the middle of the screen). The keys reach it as wheel events: a page is the part of the list
+// that shows less one row (the list measures it), Home and End scroll far enough for any list
+// to stop at its edge.
 #pragma once
 
 #include "engine_driver.h"
@@ -66,7 +67,7 @@ private:
     void layOutInputs();
     bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);
-    void sendWheel(double dy);
+    void sendWheel(double dy, double pages = 0);
     void pressKey(const PanelKey& key);
 
     class OverlayLayer;

@@ -6,7 +6,6 @@ namespace qtplatform {
 
 namespace {
 
-constexpr double kPageShare = 0.75;
 // Further than any list is long: the list stops at its edge.
 constexpr double kToTheEdge = 1e7;
 
@@ -19,12 +18,12 @@ double wheelPoints(QPoint angleDelta, QPoint pixelDelta, double scale) {
     return -angleDelta.y() / 120.0 * kNotchPoints;
 }
 
-std::optional<double> keyScrollPoints(int qtKey, double contentHeight) {
+std::optional<KeyScroll> keyScroll(int qtKey) {
     switch (qtKey) {
-        case Qt::Key_PageDown: return kPageShare * contentHeight;
-        case Qt::Key_PageUp: return -kPageShare * contentHeight;
-        case Qt::Key_End: return kToTheEdge;
-        case Qt::Key_Home: return -kToTheEdge;
+        case Qt::Key_PageDown: return KeyScroll{0, 1};
+        case Qt::Key_PageUp: return KeyScroll{0, -1};
+        case Qt::Key_End: return KeyScroll{kToTheEdge, 0};
+        case Qt::Key_Home: return KeyScroll{-kToTheEdge, 0};
         default: return std::nullopt;
     }
 }

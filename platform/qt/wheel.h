@@ -15,8 +15,13 @@ inline constexpr double kNotchPoints = 40;
 // the wheel's angle; 0 for a purely sideways turn.
 double wheelPoints(QPoint angleDelta, QPoint pixelDelta, double scale);
 
-// Page Up / Page Down: three quarters of the screen's height; Home / End: to the list's edge.
-// Nothing for any other key.
-std::optional<double> keyScrollPoints(int qtKey, double contentHeight);
+// What a scrolling key asks of the list under the pointer: Page Up / Page Down a page (the part
+// of the list that shows, less one row, which the list itself measures), Home / End as far as
+// its edge. Nothing for any other key.
+struct KeyScroll {
+    double dy = 0;
+    double pages = 0;
+};
+std::optional<KeyScroll> keyScroll(int qtKey);
 
 }  // namespace qtplatform

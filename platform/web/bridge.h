@@ -28,6 +28,11 @@ void orvani_js_image(double sx, double sy, double tx, double ty, double x, doubl
 void orvani_js_map(double sx, double sy, double tx, double ty, double x, double y, double width, double height,
                    double latitude, double longitude, int zoom, int hasMarker, double markerLatitude,
                    double markerLongitude, double alpha);
+// A shown field whose input is not over the canvas (something drawn above covers it, or a clip
+// cuts it), drawn as its input would look: its text (dots when secure) or faint placeholder.
+void orvani_js_field_paint(double sx, double sy, double tx, double ty, double x, double y, double width,
+                           double height, const char* text, int placeholder, double fontSize, int align,
+                           const double* color, int background, int multiline, double alpha);
 void orvani_js_end_frame();
 
 // Text measured as painted: width and height written to out[0], out[1].

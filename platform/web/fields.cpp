@@ -11,6 +11,8 @@ namespace webplatform {
 void NativeFields::sync(const engine::Group& root, engine::Size content, const Letterbox& box) {
     std::vector<std::shared_ptr<engine::TextField>> fields;
     engine::collectTextFields(root, fields);
+    // Inputs lie only where nothing drawn above covers them; the rest the painter draws.
+    const auto native = engine::nativeTextFields(root, content);
     std::vector<Entry> kept;
     for (const auto& field : fields) {
         auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -22,7 +24,7 @@ void NativeFields::sync(const engine::Group& root, engine::Size content, const L
             // The app took the focus away: the editing ends as the agent's would.
             if (!entry.knownFocus) end(entry, false);
         }
-        const bool shown = engine::isFieldShown(*field, content);
+        const bool shown = std::find(native.begin(), native.end(), field) != native.end();
         if (shown) {
             const engine::Bounds b = field->contentBounds();
             double color[4] = {field->textColor.r, field->textColor.g, field->textColor.b, field->textColor.a};

@@ -33,6 +33,11 @@ mergeInto(LibraryManager.library, {
   orvani_js_map: function (sx, sy, tx, ty, x, y, w, h, lat, lon, zoom, hasMarker, mlat, mlon, alpha) {
     OW.drawMap(sx, sy, tx, ty, x, y, w, h, lat, lon, zoom, hasMarker, mlat, mlon, alpha);
   },
+  orvani_js_field_paint: function (sx, sy, tx, ty, x, y, w, h, text, placeholder, fontSize, align, color, background,
+                                   multiline, alpha) {
+    OW.paintField(sx, sy, tx, ty, x, y, w, h, UTF8ToString(text), placeholder, fontSize, align, color, background,
+                  multiline, alpha);
+  },
   orvani_js_end_frame: function () { if (OW.tour) OW.tour.painted(); },
 
   orvani_js_measure: function (text, family, bold, size, wrap, out) {

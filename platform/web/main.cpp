@@ -93,7 +93,7 @@ EMSCRIPTEN_KEEPALIVE void web_frame(double now) {
     }
     if (!web->dirty) return;
     web->dirty = false;
-    webplatform::paintTree(web->engine.stage(), web->box(), web->pixelWidth, web->pixelHeight);
+    webplatform::paintTree(web->engine.stage(), web->engine.content(), web->box(), web->pixelWidth, web->pixelHeight);
     web->engine.dispatch([] { web->fields.sync(web->engine.stage(), web->engine.content(), web->box()); });
 }
 

@@ -3,9 +3,12 @@
 #include "bridge.h"
 
 #include "engine/map_view.h"
+#include "engine/query.h"
+#include "engine/text_field.h"
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace webplatform {
 
@@ -33,6 +36,7 @@ constexpr double kOverhang = 4;
 
 struct Painter {
     double width, height;
+    std::unordered_set<const engine::TextField*> painted;  // fields drawn here, not as inputs
     std::optional<Window> active;  // the clip set on the canvas now
 
     void useWindow(const std::optional<Window>& window) {
@@ -69,7 +73,9 @@ struct Painter {
             for (const auto& child : group.children()) paint(*child, own, alpha, window);
             return;
         }
-        if (object.kind() == engine::Kind::TextField) return;
+        if (object.kind() == engine::Kind::TextField &&
+            !painted.count(static_cast<const engine::TextField*>(&object)))
+            return;
         const engine::Size size = object.contentSize();
         const double x = -object.anchorX * size.width;
         const double y = -object.anchorY * size.height;
@@ -118,6 +124,23 @@ struct Painter {
                                 image.file().c_str(), mask.c_str(), maskWidth, maskHeight, alpha);
                 break;
             }
+            case engine::Kind::TextField: {
+                const auto& field = static_cast<const engine::TextField&>(object);
+                const bool placeholder = field.text().empty();
+                std::string shown = placeholder ? field.placeholder : field.text();
+                if (field.secure && !placeholder) {
+                    std::string dots;
+                    for (const char c : shown)
+                        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) dots += "\u25CF";
+                    shown = std::move(dots);
+                }
+                double color[4];
+                colour(field.textColor, color);
+                orvani_js_field_paint(own.sx, own.sy, own.tx, own.ty, x, y, field.width, field.height, shown.c_str(),
+                                      placeholder, field.fontSize, static_cast<int>(field.align), color,
+                                      field.hasBackground, field.multiline(), alpha);
+                break;
+            }
             case engine::Kind::MapView: {
                 const auto& map = static_cast<const engine::MapView&>(object);
                 orvani_js_map(own.sx, own.sy, own.tx, own.ty, x, y, map.width, map.height, map.centre.latitude,
@@ -140,9 +163,16 @@ Letterbox Letterbox::fit(double pixelWidth, double pixelHeight, engine::Size con
     return box;
 }
 
-void paintTree(const engine::Group& root, const Letterbox& box, double pixelWidth, double pixelHeight) {
+void paintTree(const engine::Group& root, engine::Size content, const Letterbox& box, double pixelWidth,
+               double pixelHeight) {
     orvani_js_begin_frame(0, 0, 0);
-    Painter painter{pixelWidth, pixelHeight, std::nullopt};
+    Painter painter{pixelWidth, pixelHeight, {}, std::nullopt};
+    std::vector<std::shared_ptr<engine::TextField>> fields;
+    engine::collectTextFields(root, fields);
+    for (const auto& field : fields)
+        if (engine::isShown(*field, content)) painter.painted.insert(field.get());
+    if (!fields.empty())
+        for (const auto& field : engine::nativeTextFields(root, content)) painter.painted.erase(field.get());
     painter.paint(root, {box.scale, box.scale, box.offsetX, box.offsetY}, 1, std::nullopt);
     painter.useWindow(std::nullopt);
     orvani_js_end_frame();

@@ -15,6 +15,8 @@ struct Letterbox {
     static Letterbox fit(double pixelWidth, double pixelHeight, engine::Size content);
 };
 
-void paintTree(const engine::Group& root, const Letterbox& box, double pixelWidth, double pixelHeight);
+// `content`: the content area, for which fields are drawn here rather than as inputs.
+void paintTree(const engine::Group& root, engine::Size content, const Letterbox& box, double pixelWidth,
+               double pixelHeight);
 
 }  // namespace webplatform

@@ -250,6 +250,36 @@ OW.drawRect = function (sx, sy, tx, ty, x, y, w, h, fill, stroke, strokeWidth, r
   }
 };
 
+// A field drawn as its input looks (index.html's .field): the white box with a faint edge,
+// the text centred on its height with the input's side margin, a text box's lines wrapped.
+OW.paintField = function (sx, sy, tx, ty, x, y, w, h, text, placeholder, fontSize, align, color, background, multiline,
+                          alpha) {
+  var ctx = OW.ctx;
+  var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = alpha;
+  ctx.beginPath();
+  ctx.rect(dx, dy, dw, dh);
+  ctx.clip();
+  if (background) { ctx.fillStyle = '#fff'; ctx.fillRect(dx, dy, dw, dh); }
+  if (text) {
+    ctx.globalAlpha = alpha * OW.colourAlpha(color) * (placeholder ? 0.5 : 1);
+    ctx.fillStyle = OW.colour(color, 1);
+    var margin = 0.3 * fontSize;  // the input's padding, in content points
+    var laid = OW.layout(text, '', 0, fontSize, multiline ? Math.max(1, w - 2 * margin) : 0);
+    ctx.font = OW.font('', 0, fontSize * sy);
+    for (var i = 0; i < laid.lines.length; ++i) {
+      var room = w - 2 * margin, lx = x + margin;
+      if (align === 1) lx += Math.max(0, (room - laid.widths[i]) / 2);
+      if (align === 2) lx += Math.max(0, room - laid.widths[i]);
+      var top = multiline ? y + 0.2 * fontSize + i * laid.lineHeight : y + (h - laid.lineHeight) / 2;
+      ctx.fillText(laid.lines[i], tx + sx * lx, ty + sy * (top + laid.ascent));
+    }
+  }
+  ctx.restore();
+};
+
 OW.tiles = new Map();
 OW.tile = function (z, x, y) {
   var key = z + '/' + x + '/' + y;

@@ -180,6 +180,22 @@ TEST_F(ScrollFixture, TheWheelScrollsWithinTheSameBoundsAndEasesOutLikeAGlide) {
     EXPECT_FALSE(engine.wheel({.x = 160, .y = kTop + kHeight + 10, .dy = 40}));
 }
 
+TEST_F(ScrollFixture, PageKeysMoveByTheShownPartLessALineAndStopAtTheEnds) {
+    // The view spans 40 to 440 of a screen 480 high: all 400 points show.
+    struct Case { double pages, offset; };
+    for (auto [pages, offset] : {Case{1, 360}, Case{1, 720}, Case{1, 1000}, Case{-1, 640}, Case{-1, 280}, Case{-1, 0}}) {
+        engine.wheel({.x = 160, .y = 200, .pages = pages});
+        advance(1000);
+        EXPECT_DOUBLE_EQ(view.contentOffset(), offset) << pages;
+    }
+    // Slid half off the screen, only what shows counts as a page.
+    view.scrollToY(0);
+    view.group()->y = kTop - 200;
+    engine.wheel({.x = 160, .y = 100, .pages = 1});
+    advance(1000);
+    EXPECT_DOUBLE_EQ(view.contentOffset(), 240 - 40) << "the 240 points that show, less a line";
+}
+
 TEST_F(ScrollFixture, AChildRemovedMidDragLeavesTheDragToTheViewAndTheViewRemovedMidTouchIsHarmless) {
     auto chooser = newRect(*view.content(), 160, 300, 200, 40);
     std::vector<std::string> heard;

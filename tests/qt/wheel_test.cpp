@@ -18,7 +18,7 @@ protected:
         for (const double y : {150.0, 420.0}) {
             auto list = engine::newRect(engine.stage(), 160, y, 320, 200);
             list->addWheelListener([this, y](const engine::WheelEvent& e) {
-                seen.push_back({y, e.x, e.y, e.dy});
+                seen.push_back({y, e.x, e.y, e.dy, e.pages});
                 return true;
             });
         }
@@ -32,7 +32,7 @@ protected:
     }
 
     struct Seen {
-        double list, x, y, dy;
+        double list, x, y, dy, pages;
     };
     std::vector<Seen> seen;
 };
@@ -59,9 +59,8 @@ TEST_F(Wheel, PageKeysHomeAndEndMoveTheListUnderThePointer) {
         QTest::keyClick(&window, key);
     runEvents();
     ASSERT_EQ(seen.size(), 4u);
-    const double page = 0.75 * engine.content().height;
-    EXPECT_DOUBLE_EQ(seen[0].dy, page);
-    EXPECT_DOUBLE_EQ(seen[1].dy, -page);
+    EXPECT_DOUBLE_EQ(seen[0].pages, 1) << "a page, which the list measures";
+    EXPECT_DOUBLE_EQ(seen[1].pages, -1);
     EXPECT_GT(seen[2].dy, 100000) << "End goes past any list's end";
     EXPECT_LT(seen[3].dy, -100000);
     for (const Seen& s : seen) {
@@ -118,7 +117,10 @@ TEST_F(ScrollingWidgets, TheWheelScrollsATableViewWithinItsBounds) {
     EXPECT_DOUBLE_EQ(table.contentOffset(), 4200) << "no further than the last row";
     QTest::keyClick(&window, Qt::Key_PageUp);
     settle();
-    EXPECT_NEAR(table.contentOffset(), 4200 - 0.75 * engine.content().height, 1);
+    EXPECT_NEAR(table.contentOffset(), 4200 - (300 - 45), 1) << "the 300 points that show, less a row";
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    settle();
+    EXPECT_DOUBLE_EQ(table.contentOffset(), 4200);
     QTest::keyClick(&window, Qt::Key_Home);
     settle();
     EXPECT_DOUBLE_EQ(table.contentOffset(), 0);
