@@ -114,6 +114,39 @@ void NativeFields::sync(const engine::Group& root, engine::Size content, const L
         Entry* entry = find(*field);
         update(entry ? *entry : create(field), *field, native.count(field.get()) > 0, letterbox);
     }
+    screenOrder_.clear();
+    if (!fields.empty())
+        for (const auto& field : engine::shownTextFields(root, content)) screenOrder_.push_back(engine::weak(field));
+}
+
+bool NativeFields::moveByTab(Entry& from, bool forward) {
+    const auto field = from.field.lock();
+    auto at = std::find_if(screenOrder_.begin(), screenOrder_.end(),
+                           [&](const auto& shown) { return shown.lock() == field; });
+    if (at == screenOrder_.end()) return true;
+    // The next editable one; none further: the focus stays.
+    Entry* next = nullptr;
+    while (!next) {
+        if (forward ? at + 1 == screenOrder_.end() : at == screenOrder_.begin()) return true;
+        at += forward ? 1 : -1;
+        const auto candidate = at->lock();
+        Entry* entry = candidate && candidate->editable ? find(*candidate) : nullptr;
+        if (entry && entry->widget && !entry->widget->isHidden()) next = entry;
+    }
+    endEditing(from, false);
+    // Not Qt's tab focus, which selects the whole text: the cursor goes to the end, as a tap
+    // at the end of the text puts it.
+    next->widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(next->widget.data())) {
+        edit->deselect();
+        edit->end(false);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(next->widget.data())) {
+        QTextCursor cursor = box->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        box->setTextCursor(cursor);
+    }
+    beginEditing(*next);
+    return true;
 }
 
 NativeFields::Entry& NativeFields::create(const std::shared_ptr<engine::TextField>& field) {
@@ -243,6 +276,16 @@ void NativeFields::endEditing(Entry& entry, bool submitted) {
 
 bool NativeFields::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    if (type == QEvent::KeyPress && !(keyTaker_ && keyTaker_())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (Entry* entry = find(watched)) {
+                const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+                moveByTab(*entry, !back);
+                return true;  // never a tab character in a box, never Qt's own order
+            }
+        }
+    }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod ||
         type == QEvent::ShortcutOverride) {
         if (QWidget* taker = keyTaker_ && find(watched) ? keyTaker_() : nullptr) {

@@ -81,10 +81,15 @@ private:
     Entry* find(const QObject* widget) const;
     Entry* find(const engine::TextField& field) const;
     Entry* edited() const;
+    // Tab and Shift+Tab: the next or the previous shown field in screen order takes the
+    // keyboard, its text not selected. True when the key was one of them.
+    bool moveByTab(Entry& from, bool forward);
 
     QWidget& canvas_;
     EngineDriver& driver_;
     std::vector<std::unique_ptr<Entry>> entries_;
+    // The fields shown at the last sync, top to bottom, then left to right.
+    std::vector<engine::Weak<engine::TextField>> screenOrder_;
     bool applying_ = false;  // the widget's text is being set by the app, not typed
     std::function<QWidget*()> keyTaker_;
 };

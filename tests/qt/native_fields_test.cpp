@@ -191,3 +191,61 @@ TEST_F(NativeFieldsTest, TheInputGoesWithItsFieldAndLateTypingIsHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NativeFieldsTest, TabAndShiftTabFollowTheFieldsDownTheScreenSelectingNothingAndTypingNoTab) {
+    // Added in another order than they stand, as a form adds them; the box is the third down.
+    auto idNumber = engine::newTextField(engine.stage(), 160, 400, 200, 30);
+    idNumber->setText("1234567890123");
+    auto hours = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    hours->setText("08:00 - 20:00");
+    auto box = engine::newTextBox(engine.stage(), 160, 300, 200, 80);
+    box->setText("ปากซอย");
+    auto name = engine::newTextField(engine.stage(), 160, 200, 200, 30);
+    name->setText("ร้าน");
+    canvas.show();
+    sync();
+    const std::vector<std::shared_ptr<engine::TextField>> all = {hours, name, box, idNumber};
+    auto edited = [&]() -> std::shared_ptr<engine::TextField> {
+        std::shared_ptr<engine::TextField> found;
+        for (const auto& f : all)
+            if (f->editing()) {
+                EXPECT_FALSE(found) << "one field at a time";
+                found = f;
+            }
+        return found;
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        const auto current = edited();
+        ASSERT_TRUE(current);
+        QTest::keyClick(fields.widgetFor(*current), key, modifiers);
+        runEvents();
+    };
+    ASSERT_TRUE(fields.focusAsAgent(*hours));
+    runEvents();
+
+    // Down: hours, name, the box, the ID number, and no further.
+    for (const auto& expected : {name, box, idNumber, idNumber}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(edited(), expected) << expected->text();
+    }
+    auto* idEdit = qobject_cast<QLineEdit*>(fields.widgetFor(*idNumber));
+    EXPECT_TRUE(idEdit->selectedText().isEmpty()) << "typing adds, never replaces";
+    QTest::keyClicks(idEdit, "9");
+    runEvents();
+    EXPECT_EQ(idNumber->text(), "12345678901239");
+
+    // Up again to the box, where Tab types nothing and goes on; then up to the name.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(edited(), box);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(box->text(), "ปากซอย") << "no tab character in a box";
+    EXPECT_EQ(edited(), idNumber) << "Tab left the box for the next field";
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(edited(), name);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(fields.widgetFor(*name))->selectedText().isEmpty());
+}
+
+}  // namespace

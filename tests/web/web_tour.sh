@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays a tour in the web app, in Debian's Chromium as a phone, against a fresh stand-in with the
 # demo data that serves the app on its own address, then checks what it left: every screenshot
-# at the phone's full pixel size and on the contact sheet, and no sign-in token nor the service
-# key anywhere in the browser's profile (what the page stored).
+# at the phone's full pixel size and on the contact sheet, and the canary below on the browser's
+# profile (what the page stored).
 # Usage: web_tour.sh BUILD_DIR SITE_DIR TOUR OUT_DIR [--beside QT_SHOTS_DIR]
 #   BUILD_DIR: the default build (the stand-in); SITE_DIR: the built web app (build/web/site).
 # Exits 77 (skipped) when the web app has not been built.
@@ -56,12 +56,18 @@ for shot in $(sed -n 's/^shot //p' "$out/site/tour/$name"); do
   [ "$size" = 1082x2402 ] || fail "$shot.png is $size, not 1082x2402"
 done
 
-# The canary: what the page kept holds no sign-in token, anywhere, and not the service key
-# outside the browser's copies of the app itself (the key is built into the WebAssembly, so the
-# HTTP cache and the service worker's cache hold it, as every download of the app does).
+# The canary: what the page kept holds no sign-in token, anywhere, and neither the service key
+# nor a PIN the tour typed nor a code of the stand-in's SMS outside the browser's copies of the
+# app and of the tour (the key is built into the WebAssembly, and the tour file holds the PINs it
+# types, so the HTTP cache and the service worker's cache hold them, as every download does).
+# Codes count only where no digit stands next to them.
 search() {  # VALUE [GREP_OPTION...]
   local value=$1; shift
   LC_ALL=C grep -r -a -l -F "$@" -e "$value" "$out/profile" | head -n 1
+}
+search_code() {  # CODE GREP_OPTION...
+  local code=$1; shift
+  LC_ALL=C grep -r -a -l -P "$@" "(?<![0-9])\\Q$code\\E(?![0-9])" "$out/profile" | head -n 1
 }
 app_copies=(--exclude-dir=Cache --exclude-dir=CacheStorage --exclude-dir="Code Cache" --exclude-dir=ScriptCache)
 printf 'x%sx' "$key" >"$out/profile/canary-check"
@@ -77,5 +83,16 @@ for token in $tokens; do
   found=$(search "$token" || true)
   [ -z "$found" ] || fail "a sign-in token is in ${found#"$out/"}"
 done
-echo "canary: the browser's profile searched for the service key and $(echo "$tokens" | wc -w) sign-in tokens"
+typed_pins=$(sed -n 's/^type .* "\([0-9]\{4\}\)"$/\1/p' "$out/site/tour/$name" | sort -u)
+sms_codes=$(sed -n 's/^SMS to [^:]*: .*คือ \([^ ]*\).*$/\1/p' "$out/standin/standin.log" | sort -u)
+printf 'x%sx' "$(echo $typed_pins $sms_codes | cut -d' ' -f1)" >"$out/profile/canary-check"
+[ -z "$typed_pins$sms_codes" ] || [ -n "$(search_code "$(echo $typed_pins $sms_codes | cut -d' ' -f1)" "${app_copies[@]}")" ] ||
+  fail "the canary's code search does not work"
+rm "$out/profile/canary-check"
+for code in $typed_pins $sms_codes; do
+  found=$(search_code "$code" "${app_copies[@]}" || true)
+  [ -z "$found" ] || fail "a PIN or code (${#code} characters) is in ${found#"$out/"}"
+done
+echo "canary: the browser's profile searched for the service key, $(echo "$tokens" | wc -w) sign-in tokens," \
+  "$(echo "$typed_pins" | wc -w) typed PINs and $(echo "$sms_codes" | wc -w) codes from the stand-in's SMS"
 echo "tour passed: $(ls "$out/shots" | tr '\n' ' ')"
