@@ -209,3 +209,32 @@ TEST_F(Alerts, AnAlertIsDrawnAtThePhonesScaleCentredOverItsDimmedScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Alerts, TheBackKeyWhileAFieldIsEditedOnlyClosesTheKeyboard) {
+    int backKeys = 0;
+    engine.setKeyHandler([&](const engine::KeyEvent& e) {
+        if (e.keyName == "back" && !e.down) ++backKeys;
+        return true;
+    });
+    auto field = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    driver.requestFrame();
+    runEvents();
+    ASSERT_TRUE(canvas().fields().focusAsAgent(*field));
+    runEvents();
+    ASSERT_TRUE(canvas().keyboard().layout()) << "the keyboard shows while the field is edited";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    runEvents();
+    driver.requestFrame();
+    runEvents();
+    EXPECT_EQ(backKeys, 0) << "the app hears no back key: no question to leave";
+    EXPECT_FALSE(field->editing());
+    EXPECT_FALSE(canvas().keyboard().layout()) << "the keyboard is gone";
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    runEvents();
+    EXPECT_EQ(backKeys, 1) << "the next back key is the app's";
+}
+
+}  // namespace
