@@ -31,6 +31,10 @@ void Tweens::cancelAll(const DisplayObject& object) {
     std::erase_if(tweens_, [&](const Tween& t) { return t.address == &object; });
 }
 
+bool Tweens::moving() const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.begun && !t.done; });
+}
+
 bool Tweens::movesOutside(const Group& apart) const {
     return std::any_of(tweens_.begin(), tweens_.end(), [&apart](const Tween& tween) {
         const auto object = tween.object.lock();

@@ -34,6 +34,9 @@ public:
 
     void run(double nowMs);
     bool empty() const { return tweens_.empty(); }
+    // True while a tween has begun (its delay is over) and not ended: something on the screen
+    // changes from frame to frame. A toast that waits to fade out moves nothing yet.
+    bool moving() const;
     // Whether a tween, begun or still in its delay, moves anything that is not inside `apart`
     // (the overlay, whose toast fades on its own while the screen below stands still).
     bool movesOutside(const Group& apart) const;

@@ -23,6 +23,7 @@ packages=(
   dbus dbus-x11 gnome-keyring xvfb xauth
   wrk curl jq trickle
   chromium libnss3-tools
+  emscripten fonts-tlwg-loma-ttf
 )
 # Node.js and npm for the web tests' DevTools client: Debian's, unless a node is there already
 # (another build of Node.js brings its own npm, which Debian's npm package would clash with).

@@ -54,6 +54,8 @@ public:
 
     // The screen at the device's pixel size, alerts included.
     QImage screenshot();
+    // What the screen is made of now, as screenshot() paints it.
+    ScreenParts parts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,7 +67,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    ScreenParts parts();
     void layOutInputs();
     bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);

@@ -243,6 +243,8 @@ const PanelKey* KeyboardLayout::keyLabelled(const QString& label) const {
     return it == keys.end() ? nullptr : &*it;
 }
 
+QColor keyLabelInk() { return kInk; }
+
 void paintKeyboard(QPainter& p, const KeyboardLayout& layout) {
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

@@ -59,6 +59,9 @@ struct KeyboardLayout {
     const PanelKey* keyLabelled(const QString& label) const;
 };
 
+// The colour of the keys' labels.
+QColor keyLabelInk();
+
 // Paints the panel; the painter maps content points to its device.
 void paintKeyboard(QPainter& painter, const KeyboardLayout& layout);
 

@@ -1,5 +1,7 @@
 #include "tour.h"
 
+#include "drawn_texts.h"
+
 #include "platform/tour/files.h"
 
 #include <QAbstractButton>
@@ -99,9 +101,17 @@ void Tour::shot(const std::string& name, const tour::TourLine& line, std::functi
     std::error_code error;
     std::filesystem::create_directories(shots_, error);
     const std::filesystem::path file = shots_ / (name + ".png");
-    if (!window_.canvas().screenshot().save(QString::fromStdString(file.string()), "PNG"))
-        return done("cannot write " + file.string());
-    done(sheet_.add({file.filename().string(), line.number, line.text, driver_.engine().scenes().currentName()}));
+    const QImage shot = window_.canvas().screenshot();
+    if (!shot.save(QString::fromStdString(file.string()), "PNG")) return done("cannot write " + file.string());
+    // Every text the agent should see is drawn in it.
+    const std::vector<std::string> undrawn =
+        undrawnTexts("shot " + name, shot, window_.canvas().parts(), window_.canvas().fields());
+    const std::string problem =
+        sheet_.add({file.filename().string(), line.number, line.text, driver_.engine().scenes().currentName()});
+    if (!problem.empty()) return done(problem);
+    std::string why;
+    for (const std::string& u : undrawn) why += (why.empty() ? "" : "; ") + u;
+    done(why);
 }
 
 void Tour::finish(bool ok, const std::string& message) {

@@ -1,23 +1,12 @@
 #include "contact_sheet.h"
 
+#include "platform/shots/html.h"
+
 #include <fstream>
 
 namespace tour {
 
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string escapeHtml(const std::string& text) { return shots::escapeHtml(text); }
 
 std::string ContactSheet::add(Shot shot) {
     shots_.push_back(std::move(shot));

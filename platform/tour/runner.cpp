@@ -19,6 +19,8 @@ constexpr double kTapMs = 80;
 // A dragging finger moves once per frame, and for this long unless the line says otherwise.
 constexpr double kFrameMs = 16;
 constexpr double kDragMs = 300;
+// A holding finger rests this long at the end of its drag before it lifts.
+constexpr double kHoldMs = 250;
 
 std::optional<double> number(const std::string& word) {
     double value = 0;
@@ -88,11 +90,13 @@ std::string checkTourLine(const TourLine& line, bool checkFiles) {
         return {};
     }
     if (command == "drag") {
-        const char* usage = "usage: drag X1 Y1 X2 Y2 [MS]";
-        if (args != 4 && args != 5) return usage;
-        for (size_t i = 1; i < w.size(); ++i)
+        const char* usage = "usage: drag X1 Y1 X2 Y2 [MS] [hold]";
+        const bool hold = args >= 5 && w.back() == "hold";
+        const size_t numbers = args - (hold ? 1 : 0);
+        if (numbers != 4 && numbers != 5) return usage;
+        for (size_t i = 1; i <= numbers; ++i)
             if (!number(w[i])) return usage;
-        if (args == 5 && *number(w[5]) < 0) return usage;
+        if (numbers == 5 && *number(w[5]) < 0) return usage;
         return {};
     }
     if (command == "type") return wants(2, "type \"PLACEHOLDER\" \"TEXT\" or type #N \"TEXT\"");
@@ -233,7 +237,7 @@ void Runner::tap(engine::Point at) {
     });
 }
 
-void Runner::drag(engine::Point from, engine::Point to, double ms) {
+void Runner::drag(engine::Point from, engine::Point to, double ms, bool hold) {
     auto touch = [this, from](engine::TouchPhase phase, engine::Point at) {
         engine::TouchEvent event;
         event.phase = phase;
@@ -247,7 +251,7 @@ void Runner::drag(engine::Point from, engine::Point to, double ms) {
     const int steps = std::max(1, static_cast<int>(ms / kFrameMs));
     auto step = std::make_shared<std::function<void(int)>>();
     // The function holds itself only through the timers it starts; the last step lets it go.
-    *step = [this, touch, from, to, steps, self = std::weak_ptr(step), alive = std::weak_ptr<bool>(alive_)](int n) {
+    *step = [this, touch, from, to, steps, hold, self = std::weak_ptr(step), alive = std::weak_ptr<bool>(alive_)](int n) {
         if (alive.expired()) return;
         const double f = static_cast<double>(n) / steps;
         const engine::Point at{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
@@ -257,8 +261,19 @@ void Runner::drag(engine::Point from, engine::Point to, double ms) {
             return;
         }
         touch(engine::TouchPhase::Moved, to);
-        touch(engine::TouchPhase::Ended, to);
-        afterEvents();
+        if (!hold) {
+            touch(engine::TouchPhase::Ended, to);
+            afterEvents();
+            return;
+        }
+        // The finger rests before it lifts: the list stops where it is, without a glide that
+        // would differ with the frames' timing.
+        host_.after(kHoldMs, [this, touch, to, alive] {
+            if (alive.expired()) return;
+            touch(engine::TouchPhase::Moved, to);
+            touch(engine::TouchPhase::Ended, to);
+            afterEvents();
+        });
     };
     host_.after(kFrameMs, [step] { (*step)(1); });
 }
@@ -400,8 +415,9 @@ void Runner::run(const TourLine& line) {
     } else if (command == "drag") {
         const engine::Point from{*number(w[1]), *number(w[2])};
         const engine::Point to{*number(w[3]), *number(w[4])};
-        const double ms = w.size() > 5 ? *number(w[5]) : kDragMs;
-        when([this] { return canTouch(); }, [this, from, to, ms] { drag(from, to, ms); });
+        const bool hold = w.back() == "hold";
+        const double ms = w.size() > (hold ? 6u : 5u) ? *number(w[5]) : kDragMs;
+        when([this] { return canTouch(); }, [this, from, to, ms, hold] { drag(from, to, ms, hold); });
     } else if (command == "type") {
         auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
         when(
@@ -477,8 +493,15 @@ void Runner::run(const TourLine& line) {
                 afterEvents();
             });
     } else if (command == "shot") {
-        when([] { return std::optional<std::string>(); },
-             [this, name = w[1]] { host_.shot(name, *current_, thenGoOn()); });
+        // A shot shows the screen at rest: a fade or a slide caught halfway differs from run
+        // to run. A toast waiting to fade out is at rest.
+        when(
+            [this]() -> std::optional<std::string> {
+                if (engine_.scenes().busy()) return "a scene change is running";
+                if (engine_.tweens().moving()) return "the screen is still moving";
+                return std::nullopt;
+            },
+            [this, name = w[1]] { host_.shot(name, *current_, thenGoOn()); });
     }
 }
 

@@ -11,8 +11,10 @@
 //                                (a character, or space, delete, shift, return), where the
 //                                platform draws one
 //   tapat X Y                    tap at a content point
-//   drag X1 Y1 X2 Y2 [MS]        a finger down at X1 Y1 moves to X2 Y2 over MS milliseconds
-//                                (300 if not given), once a frame, and lifts there
+//   drag X1 Y1 X2 Y2 [MS] [hold] a finger down at X1 Y1 moves to X2 Y2 over MS milliseconds
+//                                (300 if not given), once a frame, and lifts there; with
+//                                hold it rests there a quarter of a second first, so that
+//                                what it dragged stops without gliding
 //   type "PLACEHOLDER" "TEXT"    type into the shown field with that placeholder ...
 //   type #N "TEXT"               ... or into the N-th shown field in screen order (from 1);
 //                                the field's editing ends after it
@@ -22,7 +24,8 @@
 //   expect alert "TEXT"          an open alert's title or message contains TEXT
 //   back                         the hardware back key (with an alert open: its cancel button)
 //   push "MESSAGE" [JSON]        a notification, with its additional data
-//   shot NAME                    the screen as the platform shows it, named NAME
+//   shot NAME                    the screen as the platform shows it, named NAME, once no
+//                                scene change runs and nothing moves
 //   position LAT LON             the phone has a fix there from now on
 //   position none                the phone reports no position at all
 //   pick FILE                    the open photo-library pick, or else the next one, chooses FILE
@@ -125,7 +128,7 @@ private:
     std::function<void(std::string)> thenGoOn();
     std::optional<std::string> canTouch() const;
     void tap(engine::Point at);
-    void drag(engine::Point from, engine::Point to, double ms);
+    void drag(engine::Point from, engine::Point to, double ms, bool hold);
     std::optional<std::string> shownField(const std::string& which, std::shared_ptr<engine::TextField>& field) const;
     void tapNamed(const std::string& kind, const std::string& name);
 

@@ -26,7 +26,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-if [ ! -f build/web/CMakeCache.txt ] || [ $# -gt 0 ]; then
+# A configure that failed leaves a cache without build.ninja: configure again then.
+if [ ! -f build/web/build.ninja ] || [ $# -gt 0 ]; then
   cmake --preset web "${launcher[@]}" "$@" >/dev/null
 fi
 cmake --build --preset web -j "${ORVANI_WEB_JOBS:-4}"

@@ -2,15 +2,17 @@
 # Plays a tour in the app against a fresh stand-in with the demo data, then checks what it left:
 # the screenshots, the store file of the phone, and the canary: no PIN, OTP, sign-in token or
 # service key in any file the app wrote, nor in the stand-in's log outside its SMS lines.
-# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE [--uplink KBPS] [--check SCRIPT]]
+# Usage: tour_e2e.sh BUILD_DIR TOUR OUT_DIR PORT [DEVICE [--uplink KBPS] [--check SCRIPT] [--goldens DIR]]
 #   DEVICE: WxH pixels, default 1080x1920; --uplink: the app sends at most about KBPS kB/s
-#   (trickle); --check: a script given the stand-in's data folder once the tour has passed.
+#   (trickle); --check: a script given the stand-in's data folder once the tour has passed;
+#   --goldens: every shot is held against DIR/NAME.png (orvani-shots compare), or, with
+#   ORVANI_GOLDENS=keep in the environment, the shots become the goldens.
 #
 # The tour is played as played_tour.sh writes it: with the build's demo PINs.
 set -euo pipefail
 build=$1 tour=$2 out=$3 port=$4 device=${5:-1080x1920}
 shift $(($# < 5 ? $# : 5))
-uplink=() check=
+uplink=() check= goldens=
 while [ $# -gt 0 ]; do
   case $1 in
     # trickle slows the uplink by preloading itself: a sanitizer build then must not insist on
@@ -19,6 +21,7 @@ while [ $# -gt 0 ]; do
                           "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/trickle.supp"
                           trickle -s -u "$2") ;;
     --check) check=$2 ;;
+    --goldens) goldens=$2 ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
   shift 2
@@ -120,6 +123,15 @@ grep -qE '"(password|oldpassword|newpassword|otp|token|memToken)": *"[^*"]' "$ou
   fail "an unmasked secret field is in app.log"
 
 [ -z "$check" ] || "$check" "$out/standin" || fail "$(basename "$check") found the stand-in's data wrong"
+
+if [ -n "$goldens" ]; then
+  if [ "${ORVANI_GOLDENS:-}" = keep ]; then
+    "$build/platform/shots/orvani-shots" keep "$out/shots" "$goldens" || fail "cannot keep the goldens"
+  else
+    "$build/platform/shots/orvani-shots" compare "$goldens" "$out/shots" ||
+      fail "shots differ from their goldens in $goldens: see $out/shots/index.html; once the change is meant, scripts/goldens.sh regenerates them"
+  fi
+fi
 
 echo "canary: ${#written[@]} files the app wrote searched for $(echo "$typed_pins" | wc -w) typed PINs," \
   "$(echo "$sms_codes" | wc -w) codes from the stand-in's SMS, the service key and $token_note"

@@ -89,8 +89,13 @@ TEST_F(TimerFixture, TweenMovesLinearlyFromItsValuesWhenItBegins) {
     bool completed = false;
     engine.tweens().to(rect, {.time = 200, .delay = 100, .x = 110, .alpha = 0, .onComplete = [&] { completed = true; }});
     rect->x = 20;  // moved before the delay ends: the tween starts from here
-    advance(100);
+    advance(50);
+    // Waiting out its delay, it moves nothing yet.
+    EXPECT_FALSE(engine.tweens().moving());
+    EXPECT_FALSE(engine.tweens().empty());
+    advance(50);
     EXPECT_DOUBLE_EQ(rect->x, 20);
+    EXPECT_TRUE(engine.tweens().moving());
     advance(100);
     EXPECT_DOUBLE_EQ(rect->x, 65);
     EXPECT_DOUBLE_EQ(rect->alpha, 0.5);
@@ -98,4 +103,5 @@ TEST_F(TimerFixture, TweenMovesLinearlyFromItsValuesWhenItBegins) {
     advance(100);
     EXPECT_DOUBLE_EQ(rect->x, 110);
     EXPECT_TRUE(completed);
+    EXPECT_FALSE(engine.tweens().moving());
 }

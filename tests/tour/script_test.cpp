@@ -58,7 +58,9 @@ TEST(TourScript, ChecksCommandsBeforeRunning) {
                           Case{"tap row 1", false}, Case{"tap icon a b", false},
                           Case{"drag 160 400 160 150", true}, Case{"drag 160 400 160 150 500.5", true},
                           Case{"drag 160 400 160", false}, Case{"drag 160 400 160 150 500 9", false},
-                          Case{"drag 160 400 up 150", false}, Case{"drag 160 400 160 150 -1", false}}) {
+                          Case{"drag 160 400 up 150", false}, Case{"drag 160 400 160 150 -1", false},
+                          Case{"drag 160 400 160 150 500 hold", true}, Case{"drag 160 400 160 150 hold", true},
+                          Case{"drag 160 400 160 150 500 still", false}, Case{"drag 160 400 hold", false}}) {
         tour::TourLine line{1, c.line, {}};
         ASSERT_TRUE(tour::splitWords(c.line, line.words));
         EXPECT_EQ(tour::checkTourLine(line).empty(), c.ok) << c.line;
