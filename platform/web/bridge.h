@@ -68,7 +68,8 @@ void orvani_js_secret(int id, int op, const char* key, const char* value);
 // Position: reports arrive as web_position.
 void orvani_js_position(int on);
 
-// The photo library: web_photo_done when the agent chose or cancelled.
+// The photo library: web_photo_done when the agent chose (1), cancelled (0) or chose a file
+// that is no usable picture (2).
 void orvani_js_pick_photo(int id, const char* path);
 
 // The tour's calls to the page (tour_host.h): `op` says which; an answer comes back as

@@ -774,10 +774,11 @@ OW.pickPhoto = function (id, path) {
   input.click();
 };
 
-OW.photoAnswered = function (chosen) {
+// answer: 1 chosen, 0 nothing chosen, 2 a file chosen that could not be used as a picture.
+OW.photoAnswered = function (answer) {
   var waiting = OW.photoWaiting;
   OW.photoWaiting = null;
-  if (waiting) _web_photo_done(waiting.id, chosen ? 1 : 0);
+  if (waiting) _web_photo_done(waiting.id, answer === true ? 1 : answer === 2 ? 2 : 0);
 };
 
 // The chosen picture the way up its EXIF says, its longer side at most 1280 pixels, as JPEG.
@@ -805,7 +806,7 @@ OW.photoChosen = function (file) {
     OW.photoAnswered(true);
   }).catch(function (e) {
     console.warn('photo: ' + (e && e.message || e));
-    if (OW.photoWaiting === waiting) OW.photoAnswered(false);
+    if (OW.photoWaiting === waiting) OW.photoAnswered(2);
   });
 };
 

@@ -240,7 +240,7 @@ void WebPlatform::position(int hasFix, double latitude, double longitude) {
     deliver([&] { listener(report); });
 }
 
-void WebPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool)> done) {
+void WebPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(engine::PhotoPick)> done) {
     const int id = photos_.add(std::move(done));
     orvani_js_pick_photo(id, pathFor(fileName, folder).c_str());
 }
@@ -248,7 +248,10 @@ void WebPlatform::pickPhoto(engine::Folder folder, const std::string& fileName, 
 void WebPlatform::photoDone(int id, int chosen) {
     auto done = photos_.take(id);
     if (!done) return;
-    deliver([&] { done(chosen != 0); });
+    const engine::PhotoPick pick = chosen == 1   ? engine::PhotoPick::Chosen
+                                   : chosen == 2 ? engine::PhotoPick::Unusable
+                                                 : engine::PhotoPick::Cancelled;
+    deliver([&] { done(pick); });
 }
 
 // The page leaves in a later task (web_exit), after the current event.

@@ -78,7 +78,7 @@ public:
                   engine::PushIdHandler onId) override;
     void startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) override;
     void stopPositionUpdates() override;
-    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(bool chosen)> done) override;
+    void pickPhoto(engine::Folder folder, const std::string& fileName, std::function<void(engine::PhotoPick)> done) override;
     void exitApp() override;
 
     // Events from the page.
@@ -108,7 +108,7 @@ private:
     Pending<std::function<void(const engine::DownloadEvent&)>> downloads_;
     std::map<int, std::string> downloadNames_;
     Pending<std::function<void(int ok, int has, std::string value)>> secrets_;
-    Pending<std::function<void(bool)>> photos_;
+    Pending<std::function<void(engine::PhotoPick)>> photos_;
     std::function<void(const engine::PositionReport&)> positionListener_;
     engine::NotificationHandler onNotification_;
     bool exited_ = false;
