@@ -54,8 +54,8 @@ struct AlertSpec {
     std::optional<size_t> defaultButton;
 };
 
-// The buttons that the back key (Escape) and Enter choose on an alert of `count` buttons, as
-// every platform reads the spec: a named button that exists, else the last and the first.
+// The buttons that the back key (Escape) and Enter choose on an alert of `count` buttons, the
+// same on every platform: a named button that exists, else the last and the first.
 size_t alertCancelIndex(const AlertSpec& alert, size_t count);
 size_t alertDefaultIndex(const AlertSpec& alert, size_t count);
 
