@@ -214,16 +214,16 @@ struct TableViewState {
     void press(double localY) {
         const auto index = rowAt(localY);
         if (!index || *index < first || *index >= first + live.size()) return;
-        const TableRowSpec spec = rows[*index];
+        const TableRowSpec rowStyle = rows[*index];
         auto row = live[*index - first].lock();
-        if (!spec.color || !spec.pressedColor || !row || row->children().empty()) return;
+        if (!rowStyle.color || !rowStyle.pressedColor || !row || row->children().empty()) return;
         // render() puts the background first.
         const auto& back = row->children().front();
         if (back->kind() != Kind::Rect) return;
         auto fill = std::static_pointer_cast<Rect>(back);
-        fill->fill = *spec.pressedColor;
+        fill->fill = *rowStyle.pressedColor;
         pressed = weak(fill);
-        unpressed = *spec.color;
+        unpressed = *rowStyle.color;
     }
 
     void unpress() {

@@ -154,9 +154,9 @@ void FakePlatform::answerAlert(std::string_view buttonLabel) {
 bool FakePlatform::cancelNewestAlert() {
     auto it = std::find_if(alerts_.rbegin(), alerts_.rend(), [](const auto& a) { return a.open; });
     if (it == alerts_.rend()) return false;
-    engine::AlertSpec spec;
-    spec.cancelButton = it->cancelButton;
-    chooseOnAlert(it, static_cast<int>(engine::alertCancelIndex(spec, it->buttons.size())));
+    engine::AlertSpec alert;
+    alert.cancelButton = it->cancelButton;
+    chooseOnAlert(it, static_cast<int>(engine::alertCancelIndex(alert, it->buttons.size())));
     return true;
 }
 

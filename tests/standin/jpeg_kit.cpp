@@ -38,7 +38,7 @@ std::vector<jpeg_scan_info> every_coefficient(int refinements) {
 
 }  // namespace
 
-std::string make_jpeg(const JpegSpec& spec) {
+std::string make_jpeg(const JpegSpec& picture) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -46,27 +46,27 @@ std::string make_jpeg(const JpegSpec& spec) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &out, &size);
-    info.image_width = spec.width;
-    info.image_height = spec.height;
+    info.image_width = picture.width;
+    info.image_height = picture.height;
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     std::vector<jpeg_scan_info> scans;
-    if (spec.progression == Progression::Usual) jpeg_simple_progression(&info);
-    if (spec.progression == Progression::EveryCoefficient) {
-        scans = every_coefficient(spec.refinements);
+    if (picture.progression == Progression::Usual) jpeg_simple_progression(&info);
+    if (picture.progression == Progression::EveryCoefficient) {
+        scans = every_coefficient(picture.refinements);
         // AC scans may be left out; the DC ones come first.
-        if (spec.most_scans > 0 && scans.size() > static_cast<std::size_t>(spec.most_scans))
-            scans.resize(std::max<std::size_t>(spec.most_scans, spec.refinements + 1));
+        if (picture.most_scans > 0 && scans.size() > static_cast<std::size_t>(picture.most_scans))
+            scans.resize(std::max<std::size_t>(picture.most_scans, picture.refinements + 1));
         info.scan_info = scans.data();
         info.num_scans = static_cast<int>(scans.size());
     }
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * 3, 128);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * 3, 128);
     JSAMPROW rows[1] = {row.data()};
     while (info.next_scanline < info.image_height) {
         const unsigned y = info.next_scanline;
-        if (!spec.flat)
+        if (!picture.flat)
             for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>((i * 5 + y * 7 + (i * y) % 13) & 0xFF);
         jpeg_write_scanlines(&info, rows, 1);
     }

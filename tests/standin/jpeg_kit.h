@@ -27,6 +27,6 @@ struct JpegSpec {
 };
 
 // A colour JPEG (YCbCr 4:2:0, quality 75).
-std::string make_jpeg(const JpegSpec& spec);
+std::string make_jpeg(const JpegSpec& picture);
 
 }  // namespace standin::testing
