@@ -16,6 +16,7 @@
 // --beside). Exit status 0 when the tour passed, 1 when it failed or did not end in time.
 import fs from 'node:fs';
 import path from 'node:path';
+import { parseOptions } from './options.mjs';
 import { homeTrusting, launchPhone } from './phone.mjs';
 
 const usage = `usage: play_tour.mjs --origin URL --tour-url PATH --tour FILE --shots DIR --ca FILE --home DIR --profile DIR
@@ -33,22 +34,13 @@ const usage = `usage: play_tour.mjs --origin URL --tour-url PATH --tour FILE --s
   --timeout SECONDS the whole tour's limit (default 240)
 `;
 
+const program = 'play_tour.mjs';
+
 function parse(argv) {
-  const options = { timeout: 240 };
   const names = { '--origin': 'origin', '--tour-url': 'tourUrl', '--tour': 'tour', '--shots': 'shots', '--ca': 'ca',
                   '--home': 'home', '--profile': 'profile', '--position': 'position', '--beside': 'beside', '--timeout': 'timeout' };
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--help' || argv[i] === '-h') {
-      process.stdout.write(usage);
-      process.exit(0);
-    }
-    const name = names[argv[i]];
-    if (!name) fail(`unknown option ${argv[i]}`);
-    if (i + 1 >= argv.length) fail(`${argv[i]} needs a value`);
-    options[name] = argv[++i];
-  }
-  for (const needed of ['origin', 'tourUrl', 'tour', 'shots', 'ca', 'home', 'profile'])
-    if (!options[needed]) fail(`--${needed.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())} is needed`);
+  const options = parseOptions(argv, { program, usage, names, defaults: { timeout: 240 },
+                                       needed: ['--origin', '--tour-url', '--tour', '--shots', '--ca', '--home', '--profile'] });
   if (options.position) {
     const [latitude, longitude] = options.position.split(',').map(Number);
     if (!Number.isFinite(latitude) || !Number.isFinite(longitude)) fail('--position takes LAT,LON');
@@ -60,7 +52,7 @@ function parse(argv) {
 }
 
 function fail(message) {
-  process.stderr.write(`play_tour.mjs: ${message}\n\n${usage}`);
+  process.stderr.write(`${program}: ${message}\n\n${usage}`);
   process.exit(2);
 }
 
