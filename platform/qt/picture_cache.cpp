@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -325,7 +326,9 @@ void readSideBySide(std::vector<Item>& items, const Read& read) {
     };
     QThreadPool& pool = *QThreadPool::globalInstance();
     const std::size_t helpers = std::min<std::size_t>(items.size() - 1, std::max(1, pool.maxThreadCount()));
-    for (std::size_t i = 0; i < helpers; ++i) pool.start(work);
+    // As runnables: a function given to the global pool on the event thread runs right there
+    // (event_thread_fills.cpp), which would read them all one after another.
+    for (std::size_t i = 0; i < helpers; ++i) pool.start(QRunnable::create(work));
     work();
     shared->done.wait();
 }
