@@ -119,7 +119,10 @@ void WebPlatform::alertChosen(int id, int index) {
     deliver([&] { chosen(index); });
 }
 
-void WebPlatform::setActivityIndicator(bool shown) { orvani_js_activity(shown); }
+void WebPlatform::setActivityIndicator(bool shown) {
+    activityShown_ = shown;
+    orvani_js_activity(shown);
+}
 
 void WebPlatform::openUrl(const std::string& url) {
     log("open url " + url);

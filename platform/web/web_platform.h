@@ -91,6 +91,7 @@ public:
     void photoDone(int id, int chosen);
     void notification(const std::string& message, const std::optional<engine::Json>& data);
     bool hasNotificationHandler() const { return static_cast<bool>(onNotification_); }
+    bool activityShown() const { return activityShown_; }
     // The alerts open now, the oldest first.
     std::vector<engine::AlertSpec> openAlerts() const;
     // The app ends: it hears so, and nothing enters the engine any more.
@@ -111,6 +112,7 @@ private:
     Pending<std::function<void(engine::PhotoPick)>> photos_;
     std::function<void(const engine::PositionReport&)> positionListener_;
     engine::NotificationHandler onNotification_;
+    bool activityShown_ = false;
     bool exited_ = false;
 };
 

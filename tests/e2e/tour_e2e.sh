@@ -124,14 +124,7 @@ grep -qE '"(password|oldpassword|newpassword|otp|token|memToken)": *"[^*"]' "$ou
 
 [ -z "$check" ] || "$check" "$out/standin" || fail "$(basename "$check") found the stand-in's data wrong"
 
-if [ -n "$goldens" ]; then
-  if [ "${ORVANI_GOLDENS:-}" = keep ]; then
-    "$build/platform/shots/orvani-shots" keep "$out/shots" "$goldens" || fail "cannot keep the goldens"
-  else
-    "$build/platform/shots/orvani-shots" compare "$goldens" "$out/shots" ||
-      fail "shots differ from their goldens in $goldens: see $out/shots/index.html; once the change is meant, scripts/goldens.sh regenerates them"
-  fi
-fi
+[ -z "$goldens" ] || "$(dirname "$0")/hold_to_goldens.sh" "$build" "$out/shots" "$goldens"
 
 echo "canary: ${#written[@]} files the app wrote searched for $(echo "$typed_pins" | wc -w) typed PINs," \
   "$(echo "$sms_codes" | wc -w) codes from the stand-in's SMS, the service key and $token_note"

@@ -3,7 +3,9 @@
 //
 // The page is opened at ORIGIN?tour=TOUR_URL. The app plays the tour itself and calls, on
 // globalThis.orvaniTour, which this harness provides before any script of the page runs:
-//   shot(name)          the screenshot of the page now, into SHOTS/name.png (the app waits)
+//   shot(name, texts)   the screenshot of the page now, into SHOTS/name.png (the app waits), and
+//                       the texts it must show in writing into SHOTS/name.texts.json, for
+//                       orvani-shots drawn to check
 //   pick(file)          the next file chooser is answered with that file of the tour's folder,
 //                       or with none for "cancel"
 //   position(lat, lon)  the phone's position from now on (null, null: none, as a refusal)
@@ -78,7 +80,8 @@ const html = (text) => String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '
 function writeContactSheet(options, shots, ending) {
   const beside = options.beside && fs.existsSync(options.beside) ? options.beside : null;
   const rows = shots.map(({ name, line }) => {
-    const web = `<figure><img src="${html(name)}.png" alt="${html(name)}"><figcaption>web</figcaption></figure>`;
+    const web = `<figure><a href="${html(name)}.png"><img src="${html(name)}.png" alt="${html(name)}.png"></a>
+<figcaption>web</figcaption></figure>`;
     const qtFile = beside && path.join(beside, `${name}.png`);
     const qt = qtFile && fs.existsSync(qtFile)
       ? `<figure><img src="${html(path.relative(options.shots, qtFile))}" alt="${html(name)} (Qt)"><figcaption>Qt</figcaption></figure>`
@@ -87,11 +90,13 @@ function writeContactSheet(options, shots, ending) {
   });
   fs.writeFileSync(path.join(options.shots, 'index.html'), `<!doctype html>
 <meta charset="utf-8"><title>${html(path.basename(options.tour))}: web</title>
-<style>body{font-family:sans-serif;margin:1em}div{display:flex;gap:1em}img{width:300px;border:1px solid #ccc}
+<style>body{font-family:sans-serif;margin:1em}section>div{display:flex;gap:1em}img{width:300px;border:1px solid #ccc}
 figure{margin:0}section{display:inline-block;vertical-align:top;margin:0 2em 2em 0}</style>
 <h1>${html(path.basename(options.tour))} in Chromium as a phone (412 × 915 at 2.625)</h1>
 <p>${html(ending)}</p>
+<div class="shots">
 ${rows.join('\n')}
+</div>
 `);
 }
 
@@ -129,9 +134,10 @@ async function main() {
     }
   });
 
-  await context.exposeBinding('__orvaniTourShot', async (_source, name) => {
+  await context.exposeBinding('__orvaniTourShot', async (_source, name, texts) => {
     if (!/^[A-Za-z0-9_-]+$/.test(name)) throw new Error(`bad shot name ${name}`);
     await page.screenshot({ path: path.join(options.shots, `${name}.png`) });
+    if (Array.isArray(texts)) fs.writeFileSync(path.join(options.shots, `${name}.texts.json`), JSON.stringify(texts));
     shots.push({ name, line: lastStep });
   });
   await context.exposeBinding('__orvaniTourPick', (_source, file) => {
@@ -149,7 +155,7 @@ async function main() {
   await context.exposeBinding('__orvaniTourDone', (_source, ok, message) => ended({ ok: !!ok, message: String(message ?? '') }));
   await context.addInitScript(() => {
     globalThis.orvaniTour = {
-      shot: (name) => globalThis.__orvaniTourShot(name),
+      shot: (name, texts) => globalThis.__orvaniTourShot(name, texts),
       pick: (file) => globalThis.__orvaniTourPick(file),
       position: (latitude, longitude) => globalThis.__orvaniTourPosition(latitude, longitude),
       readFile: (file) => globalThis.__orvaniTourReadFile(file),
