@@ -172,6 +172,7 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
             const auto& rect = static_cast<const engine::Rect&>(object);
             const bool stroked = rect.stroke.a > 0 && rect.strokeWidth > 0;
             if (rect.fill.a <= 0 && !stroked) return std::nullopt;
+            e.clipSensitive = stroked || rect.cornerRadius > 0;
             addColour(n, rect.fill);
             addColour(n, stroked ? rect.stroke : engine::Color::none());
             *n++ = stroked ? rect.strokeWidth : 0, *n++ = rect.cornerRadius;
@@ -217,6 +218,7 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
         }
         case engine::Kind::TextField: {
             const auto& field = static_cast<const engine::TextField&>(object);
+            e.clipSensitive = true;
             addColour(n, field.textColor);
             *n++ = field.width, *n++ = field.height, *n++ = field.fontSize, *n++ = static_cast<double>(field.align);
             *n++ = field.hasBackground, *n++ = field.secure, *n++ = field.multiline();
@@ -234,7 +236,9 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
                                      -object.anchorY * size.height - kOverhang, size.width + 2 * kOverhang,
                                      size.height + 2 * kOverhang);
         const PixelRect pixels = outerPixels(box);
-        e.reach = PixelRect{pixels.x0 - 2, pixels.y0 - 2, pixels.x1 + 2, pixels.y1 + 2}.meet(limit);
+        const PixelRect whole{pixels.x0 - 2, pixels.y0 - 2, pixels.x1 + 2, pixels.y1 + 2};
+        e.reach = whole.meet(limit);
+        e.cut = !limit.contains(whole);
     }
     if (e.reach.empty()) return std::nullopt;
     return e;
@@ -245,7 +249,7 @@ bool samePlace(const Entry& a, const Entry& b) {
 }
 
 bool samePixels(const Entry& a, const Entry& b) {
-    return !a.always && !b.always && samePlace(a, b) && a.item.window == b.item.window && a.looks == b.looks;
+    return !a.always && !b.always && !a.stale && !b.stale && samePlace(a, b) && a.item.window == b.item.window && a.looks == b.looks;
 }
 
 std::size_t hashOf(const Entry& e) {
@@ -314,6 +318,8 @@ PixelArea moveEntries(std::vector<Entry>& last, const Scroll& scroll) {
         const PixelRect inside = e.reach.meet(outer);
         if (inside.empty()) continue;
         if (e.item.carrier == scroll.carrier && outer.contains(e.reach)) {
+            // Painted cut by the window, its edges are blended as they would not be elsewhere.
+            if (e.clipSensitive && e.cut) e.stale = true;
             e.placeX += dx;
             e.placeY += dy;
             e.reach = e.reach.moved(dx, dy).meet(outer);
@@ -463,6 +469,36 @@ std::vector<Entry> FramePainter::entries(const engine::Group& root, engine::Size
     return now;
 }
 
+namespace {
+
+// Grows the area until every clip-sensitive entry that reaches into one of its rectangles lies
+// whole inside it, and keeps it to a few rectangles.
+void wholeSensitive(PixelArea& area, const std::vector<Entry>& entries, const PixelRect& canvas) {
+    std::vector<const Entry*> sensitive;
+    for (const Entry& e : entries)
+        if (e.clipSensitive) sensitive.push_back(&e);
+    for (int pass = 0; pass < 16; ++pass) {
+        bool grown = false;
+        std::vector<PixelRect> rects = area.rects();
+        for (PixelRect& r : rects)
+            for (const Entry* e : sensitive)
+                if (!e->reach.meet(r).empty() && !r.contains(e->reach)) {
+                    r = {std::min(r.x0, e->reach.x0), std::min(r.y0, e->reach.y0), std::max(r.x1, e->reach.x1),
+                         std::max(r.y1, e->reach.y1)};
+                    grown = true;
+                }
+        if (!grown) return;
+        area = {};
+        for (const PixelRect& r : rects) area.add(r);
+        area.clipTo(canvas);
+        area.simplify(kMostRects);
+    }
+    area = {};
+    area.add(canvas);
+}
+
+}  // namespace
+
 void FramePainter::paintArea(const PixelArea& area) const {
     for (const PixelRect& r : area.rects()) {
         orvani_js_area_begin(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
@@ -491,6 +527,7 @@ void FramePainter::paint(const engine::Group& root, engine::Size content, const 
         spoilt.add(compare(last_, now));
         spoilt.clipTo(canvas);
         spoilt.simplify(kMostRects);
+        wholeSensitive(spoilt, now, canvas);
     }
     last_ = std::move(now);
     lastCanvas_ = canvas;

@@ -112,6 +112,12 @@ public:
         PixelRect reach;                // the pixels it may change
         PixelRect solid;                // whole pixels where it paints one colour (rectangles)
         bool always = false;            // changes on its own (a map, whose tiles arrive)
+        // Its edges' blending depends on the clip it is painted under (a rounded or outlined
+        // rectangle, a field): it is painted whole inside an area, never cut by one, and once
+        // cut by its window it is painted again rather than moved.
+        bool clipSensitive = false;
+        bool cut = false;  // its window cuts its reach
+        bool stale = false;  // its pixels are not what painting it now would give
     };
 
 private:
