@@ -480,8 +480,9 @@ OW.setUpInput = function () {
     if (OW.alerts.length) OW.cancelAlert(); else OW.back();
     history.pushState({ orvani: 'app' }, '');
   });
-  // The phone's keyboard: the visual viewport shrinks while it shows. When it closes by the
-  // phone's own key, the field being edited ends its editing.
+  // The phone's keyboard: the visual viewport shrinks while it shows, by the keyboard's height,
+  // which the app's slide then keeps the field clear of. When it closes by the phone's own key,
+  // the field being edited ends its editing.
   if (window.visualViewport) {
     var full = window.visualViewport.height;
     window.visualViewport.addEventListener('resize', function () {
@@ -489,6 +490,7 @@ OW.setUpInput = function () {
       if (h >= full - 1 && OW.keyboardWasUp) OW.blurFields();
       OW.keyboardWasUp = h < full * 0.85;
       full = Math.max(full, h);
+      if (OW.keyboardWasUp) _web_keyboard((full - h) / full);
     });
   }
   // A turned phone or a resized window: the canvas takes the new size, the content (laid out
@@ -612,12 +614,16 @@ OW.blurFields = function () {
 
 // ---- alerts, activity, links, leaving --------------------------------------------------------
 
-OW.alerts = [];  // open alerts, the newest last; the newest is the one shown
+// Open alerts, the topmost last: the one shown. A new alert goes on top; when the shown one is
+// answered, the one under it shows. An alert with the title and message of one still open is
+// not shown again: the open one comes to the top instead (its one answer is the only one).
+OW.alerts = [];
 
 OW.showAlert = function (id, title, message, buttons, cancel, preferred) {
-  // An alert with the title and message of one still open is not shown again.
-  if (OW.alerts.some(function (a) { return a.title === title && a.message === message; })) return;
-  OW.alerts.push({ id: id, title: title, message: message, buttons: buttons, cancel: cancel, preferred: preferred });
+  var at = OW.alerts.findIndex(function (a) { return a.id === id || (a.title === title && a.message === message); });
+  var alert = at >= 0 ? OW.alerts.splice(at, 1)[0]
+                      : { id: id, title: title, message: message, buttons: buttons, cancel: cancel, preferred: preferred };
+  OW.alerts.push(alert);
   OW.renderAlert();
 };
 

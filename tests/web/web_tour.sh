@@ -4,19 +4,21 @@
 # at the phone's full pixel size and on the contact sheet, and the canary below on the browser's
 # profile (what the page stored). Every text that a shot should show is drawn in it (the page's
 # tour lists them beside each shot: orvani-shots drawn).
-# Usage: web_tour.sh BUILD_DIR SITE_DIR TOUR OUT_DIR [--beside QT_SHOTS_DIR] [--goldens DIR]
+# Usage: web_tour.sh BUILD_DIR SITE_DIR TOUR OUT_DIR [--beside QT_SHOTS_DIR] [--goldens DIR] [--phone WxH@RATIO]
 #   BUILD_DIR: the default build (the stand-in); SITE_DIR: the built web app (build/web/site).
 #   --goldens: every shot is held against DIR/NAME.png (orvani-shots compare), or, with
 #   ORVANI_GOLDENS=keep in the environment, the shots become the goldens.
+#   --phone: another phone's screen in CSS pixels and its pixel ratio (default 412x915@2.625).
 # Exits 77 (skipped) when the web app has not been built.
 set -euo pipefail
 build=$1 site=$2 tour=$3 out=$4
 shift 4
-beside=() goldens=
+beside=() goldens= phone=412x915@2.625
 while [ $# -gt 0 ]; do
   case $1 in
     --beside) beside=(--beside "$2") ;;
     --goldens) goldens=$2 ;;
+    --phone) phone=$2 ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
   shift 2
@@ -45,21 +47,22 @@ start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$to
 status=0
 ORVANI_STANDIN_LOG="$out/standin/standin.log" node "$here/play_tour.mjs" --origin "https://localhost:$port" \
   --tour-url "/tour/$name" --tour "$out/site/tour/$name" --shots "$out/shots" --ca "$root/.standin/certs/ca.pem" \
-  --home "$out/home" --profile "$out/profile" --timeout 400 "${beside[@]}" || status=$?
+  --home "$out/home" --profile "$out/profile" --timeout 400 --phone "$phone" "${beside[@]}" || status=$?
 kill "$pid" 2>/dev/null || true
 while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 if [ "$status" -ne 0 ]; then
   echo "the tour failed ($status); the page's last lines:"; tail -n 30 "$out/shots/app.log"; exit 1
 fi
 
-# 412 × 915 CSS pixels at 2.625 device pixels each.
+# The phone's CSS pixels at its ratio of device pixels each: 412 × 915 at 2.625 is 1082 × 2402.
+pixels=$(echo "$phone" | awk -F'[x@]' '{ printf "%dx%d", $1 * $3 + 0.5, $2 * $3 + 0.5 }')
 for shot in $(sed -n 's/^shot //p' "$out/site/tour/$name"); do
   file="$out/shots/$shot.png"
   [ -s "$file" ] || fail "no screenshot $shot.png"
   grep -qF "src=\"$shot.png\"" "$out/shots/index.html" || fail "$shot.png is not on the contact sheet"
   read -r a b c d e f g h <<<"$(od -An -tu1 -j16 -N8 "$file")"
   size="$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
-  [ "$size" = 1082x2402 ] || fail "$shot.png is $size, not 1082x2402"
+  [ "$size" = "$pixels" ] || fail "$shot.png is $size, not $pixels"
 done
 
 # The canary: what the page kept holds no sign-in token, anywhere, and neither the service key
