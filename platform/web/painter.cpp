@@ -96,6 +96,15 @@ constexpr double kOverhang = 4;
 // Few rectangles: each is painted over with everything that reaches into it.
 constexpr std::size_t kMostRects = 12;
 
+// A mask's natural size, read from its file once a frame however many pictures it cuts.
+std::unordered_map<std::string, std::optional<engine::Size>> maskSizes;
+
+std::optional<engine::Size> maskSize(const std::filesystem::path& mask) {
+    const auto [at, added] = maskSizes.try_emplace(mask.string());
+    if (added) at->second = engine::pictureSize(mask);
+    return at->second;
+}
+
 void colour(const engine::Color& c, double* out) {
     out[0] = c.r;
     out[1] = c.g;
@@ -209,7 +218,7 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
             if (version <= 0) return std::nullopt;
             *n++ = image.width, *n++ = image.height, *n++ = version;
             if (image.mask)
-                if (const auto natural = engine::pictureSize(*image.mask)) {
+                if (const auto natural = maskSize(*image.mask)) {
                     *n++ = natural->width * image.maskScaleX;
                     *n++ = natural->height * image.maskScaleY;
                 }
@@ -408,7 +417,7 @@ void paintEntry(const Item& item) {
             double maskWidth = 0, maskHeight = 0;
             if (image.mask) {
                 mask = image.mask->string();
-                if (const auto natural = engine::pictureSize(*image.mask)) {
+                if (const auto natural = maskSize(*image.mask)) {
                     maskWidth = natural->width * image.maskScaleX;
                     maskHeight = natural->height * image.maskScaleY;
                 }
@@ -516,6 +525,7 @@ void FramePainter::paintArea(const PixelArea& area) const {
 void FramePainter::paint(const engine::Group& root, engine::Size content, const Letterbox& box, double pixelWidth,
                          double pixelHeight) {
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
+    maskSizes.clear();
     std::vector<Entry> now = entries(root, content, box, canvas);
     PixelArea spoilt;
     std::optional<Scroll> scroll;
@@ -544,6 +554,7 @@ void FramePainter::paint(const engine::Group& root, engine::Size content, const 
 void FramePainter::paintWhole(const engine::Group& root, engine::Size content, const Letterbox& box,
                               double pixelWidth, double pixelHeight) {
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
+    maskSizes.clear();
     last_ = entries(root, content, box, canvas);
     lastCanvas_ = canvas;
     whole_ = false;
