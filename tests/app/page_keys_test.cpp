@@ -73,6 +73,24 @@ std::vector<std::string> demoPeriods() {
     return names;
 }
 
+// Forty draft shops for my shops, "ร้านที่ 1" first; their names in the list's order.
+std::vector<std::string> replyFortyShops(AppHarness& h) {
+    Json shops = Json::array();
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back("ร้านที่ " + std::to_string(i));
+        shops.push_back({{"shopId", i},
+                         {"shopName", names.back()},
+                         {"shopPictUrl", ""},
+                         {"shopPict", ""},
+                         {"provinceName", "จังหวัดที่ " + std::to_string(i)},
+                         {"statusName", "ร่าง"},
+                         {"shopStatus", 1}});
+    }
+    h.platform().reply("myshoplist", ScriptedReply::json({{"returnCode", "0000"}, {"returnInfo", shops}}));
+    return names;
+}
+
 }  // namespace
 
 TEST(PageKeys, TheIncomeTabShowsEveryPeriodWhollyOnTheWayDownAndUp) {
@@ -108,19 +126,7 @@ TEST(PageKeys, MyShopsShowsEveryNameWhollyOnTheWayDownAndUp) {
         SCOPED_TRACE(phone.name);
         AppHarness h{on(phone)};
         signin::reachHome(h);
-        Json shops = Json::array();
-        std::vector<std::string> names;
-        for (int i = 1; i <= 40; ++i) {
-            names.push_back("ร้านที่ " + std::to_string(i));
-            shops.push_back({{"shopId", i},
-                             {"shopName", names.back()},
-                             {"shopPictUrl", ""},
-                             {"shopPict", ""},
-                             {"provinceName", "จังหวัดที่ " + std::to_string(i)},
-                             {"statusName", "ร่าง"},
-                             {"shopStatus", 1}});
-        }
-        h.platform().reply("myshoplist", ScriptedReply::json({{"returnCode", "0000"}, {"returnInfo", shops}}));
+        const std::vector<std::string> names = replyFortyShops(h);
         h.tapText("ร้านค้าของฉัน");
         h.advance(500);
         ASSERT_TRUE(h.shows(names.front()));
@@ -145,16 +151,7 @@ TEST(PageKeys, TheListShownLargestIsTheIncomeTabsPeriodsAndMyShopsNames) {
     for (const auto& name : demoPeriods())
         periods.push_back(income::period(std::to_string(periods.size() + 1), name, "1,300.00", "1,000.00", "300.00"));
     h.platform().reply("commissionlist", ScriptedReply::json(income::commissionSummary(periods)));
-    Json shops = Json::array();
-    for (int i = 1; i <= 40; ++i)
-        shops.push_back({{"shopId", i},
-                         {"shopName", "ร้านที่ " + std::to_string(i)},
-                         {"shopPictUrl", ""},
-                         {"shopPict", ""},
-                         {"provinceName", "จังหวัดที่ " + std::to_string(i)},
-                         {"statusName", "ร่าง"},
-                         {"shopStatus", 1}});
-    h.platform().reply("myshoplist", ScriptedReply::json({{"returnCode", "0000"}, {"returnInfo", shops}}));
+    replyFortyShops(h);
     struct Tab {
         const char* tab;
         std::string firstRow;
