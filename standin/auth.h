@@ -4,6 +4,7 @@
 // OTPs only as SHA-256 hashes. Every comparison of a secret runs in constant time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ std::string random_hex(std::size_t bytes);
 std::string random_digits(std::size_t count);
 // `count` random characters of `alphabet`, each equally likely.
 std::string random_text(std::size_t count, std::string_view alphabet);
+
+// Whether ORVANI_STANDIN_NAMES=counted is set: the names and codes that the app shows (an
+// uploaded picture's name, an OTP's reference code) are then counted in the order they are made
+// instead of drawn at random, for tests that photograph them. Never a secret: PINs, OTPs,
+// passwords and tokens stay random.
+bool counted_names();
+// The n-th (from 0) text of `count` characters of `alphabet` in counting order ("AAAA", "AAAB", …).
+std::string counted_text(std::uint64_t n, std::size_t count, std::string_view alphabet);
 
 // SHA-256 of `text`, as lower-case hexadecimal.
 std::string sha256_hex(std::string_view text);
