@@ -9,6 +9,10 @@ size_t alertCancelIndex(const AlertSpec& alert, size_t count) {
     return count == 0 ? 0 : count - 1;
 }
 
+double phoneKeyboardShare(Keyboard keyboard) {
+    return keyboard == Keyboard::Number || keyboard == Keyboard::Phone ? 0.34 : 0.4;
+}
+
 size_t alertDefaultIndex(const AlertSpec& alert, size_t count) {
     return alert.defaultButton && *alert.defaultButton < count ? *alert.defaultButton : 0;
 }

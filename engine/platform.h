@@ -13,6 +13,7 @@
 
 #include "display.h"
 #include "json.h"
+#include "text_field.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -58,6 +59,10 @@ struct AlertSpec {
 // same on every platform: a named button that exists, else the last and the first.
 size_t alertCancelIndex(const AlertSpec& alert, size_t count);
 size_t alertDefaultIndex(const AlertSpec& alert, size_t count);
+
+// The share of the screen's height that a phone's keyboard for a field of this type covers,
+// along the bottom: about a third for the keypads, two fifths for the letters.
+double phoneKeyboardShare(Keyboard keyboard);
 
 struct HttpHeader {
     std::string name;
@@ -178,6 +183,8 @@ public:
     virtual void setActivityIndicator(bool shown) = 0;
     virtual void setStatusBarTranslucent() = 0;
     virtual void openUrl(const std::string& url) = 0;
+    // How much of the screen's height the keyboard covers while a field of that type is edited.
+    virtual double keyboardShare(Keyboard keyboard) const { return phoneKeyboardShare(keyboard); }
 
     // Network. `progress` may be empty; `done` is called exactly once.
     virtual void request(HttpRequest request, std::function<void(const HttpProgress&)> progress,

@@ -86,9 +86,9 @@ std::string random_text(std::size_t count, std::string_view alphabet) {
 
 std::string random_digits(std::size_t count) { return random_text(count, "0123456789"); }
 
-bool counted_names() {
-    const char* names = std::getenv("ORVANI_STANDIN_NAMES");
-    return names && std::string_view(names) == "counted";
+bool counted_otp_refs() {
+    const char* refs = std::getenv("ORVANI_STANDIN_OTP_REFS");
+    return refs && std::string_view(refs) == "counted";
 }
 
 std::string counted_text(std::uint64_t n, std::size_t count, std::string_view alphabet) {

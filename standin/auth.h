@@ -38,11 +38,11 @@ std::string random_digits(std::size_t count);
 // `count` random characters of `alphabet`, each equally likely.
 std::string random_text(std::size_t count, std::string_view alphabet);
 
-// Whether ORVANI_STANDIN_NAMES=counted is set: the names and codes that the app shows (an
-// uploaded picture's name, an OTP's reference code) are then counted in the order they are made
-// instead of drawn at random, for tests that photograph them. Never a secret: PINs, OTPs,
-// passwords and tokens stay random.
-bool counted_names();
+// Whether ORVANI_STANDIN_OTP_REFS=counted is set: an OTP's reference code, which the app shows
+// beside the OTP field, is then counted in the order the codes are made ("AAAA", "AAAB", …)
+// instead of drawn at random, for tours whose screenshots show it. The OTP itself, like every
+// secret, stays random.
+bool counted_otp_refs();
 // The n-th (from 0) text of `count` characters of `alphabet` in counting order ("AAAA", "AAAB", …).
 std::string counted_text(std::uint64_t n, std::size_t count, std::string_view alphabet);
 

@@ -53,10 +53,10 @@ Reply requestotp(Context& ctx, Call& call) {
     if (!is_mobile(*mobile)) return refuse(Refusal::BadMobile);
 
     const std::string transaction_id = random_hex(16);
-    // The reference code is shown beside the OTP field: counted, when names are (auth.h).
+    // The reference code is shown beside the OTP field: counted when tours ask for it (auth.h).
     static constexpr std::string_view kRefLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
     static std::atomic<std::uint64_t> refsMade{0};
-    const std::string ref = counted_names() ? counted_text(refsMade++, 4, kRefLetters) : random_text(4, kRefLetters);
+    const std::string ref = counted_otp_refs() ? counted_text(refsMade++, 4, kRefLetters) : random_text(4, kRefLetters);
     const std::string otp = random_digits(6);
     // A number that is taken gets no SMS, so only the others count against the limits.
     const std::vector<RateKey> keys{{"otp:mobile:" + *mobile, kOtpsPerNumber},

@@ -3,6 +3,10 @@
 #include "auth.h"
 
 #include <fcntl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 #include <regex>
@@ -42,7 +46,15 @@ std::optional<std::string> Pictures::read(std::string_view name) const {
 }
 
 std::string new_picture_name(PictureKind kind) {
-    return "p" + random_hex(16) + (kind == PictureKind::Jpeg ? ".jpg" : ".png");
+    const std::string extension = kind == PictureKind::Jpeg ? ".jpg" : ".png";
+    // For screenshots that must be the same at every run: numbered names, in upload order.
+    if (const char* names = std::getenv("ORVANI_STANDIN_PICTURE_NAMES"); names && std::string_view(names) == "numbered") {
+        static std::atomic<unsigned> uploaded{0};
+        char number[33];
+        std::snprintf(number, sizeof number, "%032u", ++uploaded);
+        return "p" + std::string(number) + extension;
+    }
+    return "p" + random_hex(16) + extension;
 }
 
 bool Pictures::store_as(std::string_view name, std::string_view bytes) {

@@ -22,7 +22,9 @@ enum class PictureKind { Jpeg, Png };
 // The kind of picture the bytes hold, by their signature; nothing when neither.
 std::optional<PictureKind> picture_kind(std::string_view bytes);
 
-// A new random name for an uploaded picture: "p" + 32 hex digits + ".jpg" or ".png".
+// A new random name for an uploaded picture: "p" + 32 hex digits + ".jpg" or ".png". With
+// ORVANI_STANDIN_PICTURE_NAMES=numbered in the environment (for tours whose screenshots show
+// the names), the 32 digits count the uploads from 1 instead.
 std::string new_picture_name(PictureKind kind);
 
 class Pictures {

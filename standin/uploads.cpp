@@ -1,11 +1,9 @@
 #include "uploads.h"
 
-#include "auth.h"
 #include "picture_check.h"
 #include "rate_limits.h"
 
 #include <algorithm>
-
 
 namespace standin {
 
@@ -42,17 +40,6 @@ void sweep(Db& db, std::int64_t shop_id, std::int64_t now, std::vector<std::stri
     deleted.insert(deleted.end(), names.begin(), names.end());
 }
 
-// A stored picture's name: unguessable; or, with counted names (auth.h), the next of
-// c0000000000000001.jpg, c0000000000000002.jpg, … after the highest the uploads hold.
-std::string picture_name(Db& db, PictureKind kind) {
-    if (!counted_names()) return new_picture_name(kind);
-    std::string highest;
-    db.first("SELECT COALESCE(MAX(name), '') FROM uploads WHERE name GLOB 'c[0-9]*'", {},
-             [&](const Row& row) { highest = row.text(0); });
-    const std::uint64_t next = highest.size() > 17 ? std::stoull(highest.substr(1, 16)) + 1 : 1;
-    return "c" + counted_text(next, 16, "0123456789") + (kind == PictureKind::Jpeg ? ".jpg" : ".png");
-}
-
 }  // namespace
 
 Reply uploadpict(Context& ctx, const Upload& upload) {
@@ -70,7 +57,7 @@ Reply uploadpict(Context& ctx, const Upload& upload) {
     if (!kind || !decodes_whole(file->content, *kind)) return refuse(Refusal::NotAPicture);
 
     // The client's file name ("myfile.jpg" from the app) is never used: the picture gets a name of its own.
-    std::string name;
+    const std::string name = new_picture_name(*kind);
     const std::int64_t bytes = static_cast<std::int64_t>(file->content.size());
     // The picture's place in the quota is taken before it is written, so that uploads at the
     // same moment cannot pass the quota together.
@@ -103,7 +90,6 @@ Reply uploadpict(Context& ctx, const Upload& upload) {
             if (const std::int64_t wait = seconds_to_wait(db, key, now)) return refuse_for(Refusal::TooManyRequests, wait);
             count_event(db, key, now);
         }
-        name = picture_name(db, *kind);
         db.run("INSERT INTO uploads(name, shop_id, bytes, at, client, own) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                {name, *shop_id, bytes, now, upload.client, std::int64_t{own ? 1 : 0}});
         return std::nullopt;

@@ -177,11 +177,16 @@ void Db::connect() {
 
 void Db::openFile() {
     const std::filesystem::path path = platform_.pathFor(kFileName, engine::Folder::Documents);
+    std::error_code missing;
+    bool fresh = std::filesystem::file_size(path, missing) == 0 || missing;
     std::string why;
     Opened opened = open(path, db_, why);
     if (opened == Opened::Damaged) {
         platform_.log("DB file damaged: " + why);
-        if (moveAside(platform_, path)) opened = open(path, db_, why);
+        if (moveAside(platform_, path)) {
+            fresh = true;
+            opened = open(path, db_, why);
+        }
     }
     if (opened != Opened::Usable) {
         platform_.log("DB open failed: " + why);
@@ -190,12 +195,16 @@ void Db::openFile() {
     // A deleted row (an old PIN moved out, say) is overwritten instead of lingering in free pages.
     sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
     // The store is written on the event thread (at sign-in and sign-out): with a write-ahead log
-    // and normal syncing a commit waits for no disk flush, which took tens of milliseconds. The
-    // file stays whole after a crash or a power cut; only the last commits may be lost to the
-    // latter, and they are written again at the next sign-in.
+    // and normal syncing (set last, below) a commit waits for no disk flush, which took tens of
+    // milliseconds. The file stays whole after a crash or a power cut; only the last commits may
+    // be lost to the latter, and they are written again at the next sign-in.
+    // A file made just now holds nothing to lose: it is set up without any flush at all
+    // (switching it to the log and writing the schema flushed the file, its journal and the
+    // folder half a dozen times, up to a hundred milliseconds on a busy disk). Cut short by a
+    // power cut, it fails the check at the next launch and is made again, or gets its tables then.
+    if (fresh) sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    // One transaction for the whole schema: a first launch syncs the file once, not per table.
+    // One transaction for the whole schema.
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (const char* statement : kSchema) {
         char* error = nullptr;
@@ -205,6 +214,7 @@ void Db::openFile() {
         }
     }
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
 }
 
 // The PIN goes only to protected storage; a successful write also removes any copy that an

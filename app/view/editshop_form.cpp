@@ -275,6 +275,7 @@ void buildForm(ShopEditor& e) {
                                       .onTouch = [slide](engine::TouchPhase phase) {
                                           if (phase == engine::TouchPhase::Began) slide.rest();
                                       }});
+    slide.scrollsIn(e.scroll);
     auto form = e.scroll.content();
 
     auto bar = navigationBar(e, *form);

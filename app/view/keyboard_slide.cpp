@@ -11,19 +11,45 @@ namespace {
 
 constexpr double kSlideMs = 200;
 constexpr double kShare = 0.3;
-// A field keeps this much room above it, under the status bar, when the screen slides up.
+// A field keeps this much room above it, under the status bar, when the screen slides up, and
+// below it, over the keyboard.
 constexpr double kRoomAbove = 8;
+constexpr double kRoomBelow = 8;
 
 }  // namespace
+
+void KeyboardSlide::scrollsIn(const engine::ScrollView& form) const {
+    if (state_) state_->form = form;
+}
 
 void KeyboardSlide::up(const engine::TextField& field) const {
     cancelPendingRest();
     auto screen = screen_.lock();
     if (!app_ || !screen) return;
-    // Where the field's top is with the screen at rest.
-    const double top = field.contentBounds().yMin - screen->y;
-    const double room = std::max(0.0, top - app_->myapp.statusBarHeight - kRoomAbove);
-    slideTo(-std::min(kShare * app_->myapp.height, room));
+    const double height = app_->myapp.height;
+    // Where the field is with the screen at rest.
+    const engine::Bounds bounds = field.contentBounds();
+    const double top = bounds.yMin - screen->y;
+    const double bottom = bounds.yMax - screen->y;
+    // How far the field can go up and stay under the status bar (less than nothing: it is partly
+    // under it already), and how far it must go to clear the keyboard (its top wins for a field
+    // too tall for the room between them).
+    const double room = top - app_->myapp.statusBarHeight - kRoomAbove;
+    const double keyboardTop = height * (1 - app_->platform.keyboardShare(field.keyboard));
+    const double lift = std::min(room, std::max(0.0, bottom + kRoomBelow - keyboardTop));
+
+    double slide = std::clamp(room, 0.0, kShare * height);
+    // What the slide leaves to do: the form scrolls it while it can, the screen slides the rest.
+    double missing = room < 0 ? room : std::max(0.0, lift - slide);
+    const engine::ScrollView form = state_ ? state_->form : engine::ScrollView();
+    if (missing != 0 && form.group()) {
+        const double offset = form.contentOffset();
+        const double to = std::clamp(offset + missing, 0.0, std::max(offset, form.maxContentOffset()));
+        if (to != offset) form.scrollToY(to, kSlideMs);
+        missing -= to - offset;
+    }
+    if (missing > 0) slide += missing;
+    slideTo(-slide);
 }
 
 void KeyboardSlide::rest() const {

@@ -12,6 +12,7 @@
 // with rows is the first one after the reply whose canvas differs from the one before it.
 import fs from 'node:fs';
 import path from 'node:path';
+import { countOption, parseOptions } from '../../tests/web/options.mjs';
 import { homeTrusting, launchPhone } from '../../tests/web/phone.mjs';
 
 const usage = `usage: bench.mjs --origin URL --ca FILE --work DIR --reply FILE --picture FILE [--runs N] [--frames N]
@@ -25,28 +26,13 @@ const usage = `usage: bench.mjs --origin URL --ca FILE --work DIR --reply FILE -
 `;
 
 function parse(argv) {
-  const options = { runs: 5, frames: 300 };
   const names = { '--origin': 'origin', '--ca': 'ca', '--work': 'work', '--reply': 'reply', '--picture': 'picture',
                   '--runs': 'runs', '--frames': 'frames' };
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--help' || argv[i] === '-h') {
-      process.stdout.write(usage);
-      process.exit(0);
-    }
-    const name = names[argv[i]];
-    if (!name || i + 1 >= argv.length) {
-      process.stderr.write(`bench.mjs: ${name ? `${argv[i]} needs a value` : `unknown option ${argv[i]}`}\n\n${usage}`);
-      process.exit(2);
-    }
-    options[name] = argv[++i];
-  }
-  for (const needed of ['origin', 'ca', 'work', 'reply', 'picture'])
-    if (!options[needed]) {
-      process.stderr.write(`bench.mjs: --${needed} is needed\n\n${usage}`);
-      process.exit(2);
-    }
-  options.runs = Number(options.runs);
-  options.frames = Number(options.frames);
+  const how = { program: 'bench.mjs', usage };
+  const options = parseOptions(argv, { ...how, names, defaults: { runs: 5, frames: 300 },
+                                       needed: ['--origin', '--ca', '--work', '--reply', '--picture'] });
+  options.runs = countOption(options, 'runs', 1, how);
+  options.frames = countOption(options, 'frames', 1, how);
   return options;
 }
 

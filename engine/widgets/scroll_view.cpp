@@ -102,6 +102,13 @@ double ScrollView::contentOffset() const {
     return state ? state->scroll.offset() : 0;
 }
 
+double ScrollView::maxContentOffset() const {
+    auto state = live();
+    if (!state) return 0;
+    state->fit();
+    return state->scroll.maxOffset();
+}
+
 std::shared_ptr<Group> ScrollView::group() const {
     auto state = live();
     return state ? state->view.lock() : nullptr;

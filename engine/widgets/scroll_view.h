@@ -53,6 +53,8 @@ public:
     void scrollToY(double y, double timeMs = 0) const;
     // How far the content is scrolled up: 0 at the top.
     double contentOffset() const;
+    // The farthest it scrolls: the content's height less the window's, 0 when it all shows.
+    double maxContentOffset() const;
     // The view's group, placed at (left, top) in the parent; nothing once it is removed.
     std::shared_ptr<Group> group() const;
 

@@ -86,6 +86,9 @@ public:
     // editing. False when none was. Alerts and the photo library take the
     // keyboard the same way, at the moment after they open.
     bool closeKeyboard();
+    // How much of the screen the keyboard covers, for every keyboard type; unset: a phone's
+    // (engine::phoneKeyboardShare).
+    void setKeyboardShare(std::optional<double> share) { keyboardShare_ = share; }
 
     bool activityIndicatorShown() const { return activityIndicator_; }
     bool statusBarTranslucent() const { return statusBarTranslucent_; }
@@ -140,6 +143,9 @@ public:
     void setActivityIndicator(bool shown) override { activityIndicator_ = shown; }
     void setStatusBarTranslucent() override { statusBarTranslucent_ = true; }
     void openUrl(const std::string& url) override { openedUrls_.push_back(url); }
+    double keyboardShare(engine::Keyboard keyboard) const override {
+        return keyboardShare_.value_or(engine::phoneKeyboardShare(keyboard));
+    }
     void request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
                  std::function<void(const engine::HttpResponse&)> done) override;
     void download(const std::string& url, const std::string& fileName,
@@ -192,6 +198,7 @@ private:
     std::vector<std::string> openedUrls_;
     bool exitRequested_ = false;
     bool readsBodies_ = true;
+    std::optional<double> keyboardShare_;
 
     std::map<std::string, std::string> keychain_;
     bool keychainFailing_ = false;

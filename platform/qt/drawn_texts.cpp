@@ -1,12 +1,12 @@
 #include "drawn_texts.h"
 
 #include "engine/query.h"
+#include "platform/tour/drawn_texts.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -14,74 +14,26 @@ namespace qtplatform {
 
 namespace {
 
-shots::Rgba toRgba(const engine::Color& c, double alpha = 1) {
-    const auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
-}
+using tour::contains;
+using tour::toRgba;
+using tour::without;
 
 shots::Rgba toRgba(const QColor& c) {
     return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue()),
             static_cast<std::uint8_t>(c.alpha())};
 }
 
+tour::Placement placementOf(const Letterbox& screen) {
+    return {screen.scaleX, screen.scaleY, screen.offsetX, screen.offsetY};
+}
+
 // The whole device pixels inside a box of content points.
-shots::Box pixelsInside(const Letterbox& screen, const engine::Bounds& b) {
-    const QRectF r = screen.toWindow(b);
-    return {static_cast<int>(std::ceil(r.left())), static_cast<int>(std::ceil(r.top())),
-            static_cast<int>(std::floor(r.right())), static_cast<int>(std::floor(r.bottom()))};
-}
-
-bool contains(const shots::Box& outer, const shots::Box& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
-}
-
-// The box less a cover that cuts it across, whole (a band over its top, bottom, left or right
-// side); a cover that leaves holes on two sides is left out of the account.
-shots::Box without(const shots::Box& box, const shots::Box& cover) {
-    const shots::Box overlap = box.intersected(cover);
-    if (overlap.empty()) return box;
-    shots::Box rest = box;
-    if (overlap.left == box.left && overlap.right == box.right) {
-        if (overlap.top == box.top) rest.top = overlap.bottom;
-        else if (overlap.bottom == box.bottom) rest.bottom = overlap.top;
-    } else if (overlap.top == box.top && overlap.bottom == box.bottom) {
-        if (overlap.left == box.left) rest.left = overlap.right;
-        else if (overlap.right == box.right) rest.right = overlap.left;
-    }
-    if (contains(cover, box)) return {};
-    return rest;
-}
-
-// What the canvas paints, in the order it paints it, with its box in device pixels.
-struct Painted {
-    const engine::DisplayObject* object;
-    shots::Box box;
-    double alpha;
-};
-
-void collect(const engine::Group& group, engine::Size content, const Letterbox& screen, std::vector<Painted>& out) {
-    for (const auto& child : group.children()) {
-        if (!child->visible) continue;
-        if (child->kind() == engine::Kind::Group) {
-            collect(static_cast<const engine::Group&>(*child), content, screen, out);
-            continue;
-        }
-        if (child->kind() == engine::Kind::TextField || !engine::isShown(*child, content)) continue;
-        const auto visible = engine::visibleBounds(*child);
-        if (!visible) continue;
-        out.push_back({child.get(), pixelsInside(screen, *visible), child->effectiveAlpha()});
-    }
-}
-
-bool blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
-}
+shots::Box pixelsInside(const Letterbox& screen, const engine::Bounds& b) { return placementOf(screen).pixelsInside(b); }
 
 }  // namespace
 
 std::vector<shots::DrawnText> textsToSee(const ScreenParts& parts, QSize pixels, const NativeFields& fields) {
-    std::vector<shots::DrawnText> texts;
-    if (!parts.stage) return texts;
+    if (!parts.stage) return {};
     const Letterbox screen = Letterbox::fit(pixels, parts.content);
     const shots::Box whole = pixelsInside(screen, {0, 0, parts.content.width, parts.content.height});
 
@@ -108,46 +60,7 @@ std::vector<shots::DrawnText> textsToSee(const ScreenParts& parts, QSize pixels,
         above.push_back(pixelsInside(screen, {a.left(), a.top(), a.right(), a.bottom()}));
     }
 
-    std::vector<Painted> painted;
-    collect(*parts.stage, parts.content, screen, painted);
-    for (size_t i = 0; i < painted.size(); ++i) {
-        if (painted[i].object->kind() != engine::Kind::Text) continue;
-        const auto& text = static_cast<const engine::Text&>(*painted[i].object);
-        if (blank(text.text()) || text.color.a <= 0) continue;
-        shots::DrawnText drawn{"text \"" + text.text() + "\"", painted[i].box.intersected(whole),
-                               toRgba(text.color, painted[i].alpha), {}};
-        for (size_t j = i + 1; j < painted.size() && !drawn.box.empty(); ++j) {
-            const Painted& later = painted[j];
-            const engine::Kind kind = later.object->kind();
-            if (kind == engine::Kind::Image || kind == engine::Kind::MapView) {
-                if (later.alpha >= 1) drawn.box = without(drawn.box, later.box);
-            } else if (kind == engine::Kind::Rect) {
-                const auto& rect = static_cast<const engine::Rect&>(*later.object);
-                if (rect.fill.a <= 0 || later.box.intersected(drawn.box).empty()) continue;
-                const bool opaque = rect.fill.a >= 1 && later.alpha >= 1;
-                // Rounded corners cover less than the box: only what lies inside their inset.
-                const int inset = static_cast<int>(std::ceil(rect.cornerRadius * screen.scale()));
-                const shots::Box covered{later.box.left + inset, later.box.top, later.box.right - inset, later.box.bottom};
-                if (opaque)
-                    drawn.box = without(drawn.box, covered);
-                else if (contains(later.box, drawn.box))
-                    drawn.veils.push_back(toRgba(rect.fill, later.alpha));
-            }
-        }
-        // Under a layer that dims it by half or more (the screen behind an overlay that waits
-        // for an upload, say) a text is not for reading.
-        double seen = 1;
-        for (const shots::Rgba& veil : drawn.veils) seen *= 1 - veil.a / 255.0;
-        if (seen <= 0.5) continue;
-        for (const shots::Box& cover : above) drawn.box = without(drawn.box, cover);
-        // A text cut down to a sliver (scrolled mostly out of its list, under a bar) may show
-        // none of its ink: only one that shows half its height, and some width, is held to it.
-        const shots::Box full = pixelsInside(screen, text.contentBounds());
-        const int height = drawn.box.bottom - drawn.box.top, width = drawn.box.right - drawn.box.left;
-        const int fullHeight = full.bottom - full.top, fullWidth = full.right - full.left;
-        if (drawn.box.empty() || height * 2 < fullHeight || width * 2 < std::min(fullWidth, fullHeight)) continue;
-        texts.push_back(std::move(drawn));
-    }
+    std::vector<shots::DrawnText> texts = tour::treeTexts(*parts.stage, parts.content, placementOf(screen), above);
 
     int number = 0;
     for (const auto& [field, widget] : shownFields) {
@@ -213,7 +126,7 @@ AlertTexts alertTextsToSee(const ScreenParts& parts, QSize pixels) {
     const engine::AlertSpec& alert = box->alert();
     for (const auto& [said, label, part] : {std::tuple{alert.title, box->title(), "title"},
                                             std::tuple{alert.message, box->message(), "message"}}) {
-        if (blank(said)) continue;
+        if (said.find_first_not_of(" \n\t") == std::string::npos) continue;
         const std::string what = std::string("the alert's ") + part + " \"" + said + "\"";
         if (!label || label->text().toStdString() != said) {
             seen.missing.push_back(what + " has no label of its own");

@@ -2,6 +2,8 @@
 
 #include "text_layout.h"
 
+#include "engine/platform.h"
+
 #include <QMouseEvent>
 #include <QPainterPath>
 
@@ -20,8 +22,6 @@ const QColor kSpecialKey(172, 179, 188);
 const QColor kKeyShadow(137, 139, 143);
 const QColor kInk(0, 0, 0);
 
-constexpr double kLettersShare = 0.4;
-constexpr double kKeypadShare = 0.34;
 constexpr double kGap = 6;
 constexpr double kRowGap = 8;
 
@@ -166,7 +166,7 @@ void drawIcon(QPainter& p, Action action, QPointF c, double size) {
 }  // namespace
 
 double KeyboardLayout::heightShare(engine::Keyboard keyboard) {
-    return isKeypad(keyboard) ? kKeypadShare : kLettersShare;
+    return engine::phoneKeyboardShare(keyboard);
 }
 
 KeyPage KeyboardLayout::firstPage(engine::Keyboard keyboard) {

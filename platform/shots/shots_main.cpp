@@ -1,15 +1,19 @@
 // orvani-shots: a tour's screenshots held against their goldens, or kept as the new goldens.
 //   orvani-shots compare GOLDENS SHOTS [--channel N] [--share PERCENT]
 //   orvani-shots keep SHOTS GOLDENS [--channel N] [--share PERCENT]
+//   orvani-shots drawn SHOTS
 #include "compare.h"
+#include "drawn_text.h"
 #include "html.h"
 #include "picture.h"
+#include "text_list.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,24 +26,29 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvani-shots compare GOLDENS SHOTS [--channel N] [--share PERCENT]\n"
     "       orvani-shots keep SHOTS GOLDENS [--channel N] [--share PERCENT]\n"
+    "       orvani-shots drawn SHOTS\n"
     "compare: every NAME.png of the folder SHOTS (a tour's screenshots) is held against GOLDENS/NAME.png;\n"
     "  a pixel differs when a channel is more than N levels apart (default 3), and a shot fails when\n"
     "  PERCENT of its pixels or more differ (default 0.2). Beside a failing shot go NAME.diff.png\n"
     "  (the differing pixels in red) and NAME.side.png (golden | now | diff), linked from the\n"
     "  contact sheet SHOTS/index.html. Exit status 1 when a shot fails or a golden has no shot.\n"
     "keep: the shots become the goldens: each one that fails its golden (or has none) is written into\n"
-    "  GOLDENS (made if missing) with the strongest compression, and goldens without a shot removed.\n";
+    "  GOLDENS (made if missing) with the strongest compression, and goldens without a shot removed.\n"
+    "drawn: every NAME.texts.json of the folder SHOTS (the texts that NAME.png must show, as a tour driver\n"
+    "  listed them) is checked on NAME.png: each text's box must hold pixels of its colour. Exit status 1\n"
+    "  when a text is not drawn, lies outside the screen, or a list or its shot cannot be read.\n";
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "orvani-shots: %s\n%s", problem.c_str(), kUsage);
     return 2;
 }
 
+bool endsWith(const std::string& name, const std::string& tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool isMadeHere(const std::string& name) {
-    const auto ends = [&](const std::string& tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return ends(".diff.png") || ends(".side.png");
+    return endsWith(name, ".diff.png") || endsWith(name, ".side.png");
 }
 
 // The names (without .png) of a folder's screenshots, sorted.
@@ -62,8 +71,8 @@ struct Failure {
 };
 
 // Each failing shot's figure on the contact sheet links its side-by-side, and a list of the
-// failures stands above the shots.
-void linkFromSheet(const fs::path& shots, const std::vector<Failure>& failures) {
+// failures, under `heading`, stands above the shots.
+void linkFromSheet(const fs::path& shots, const std::vector<Failure>& failures, const std::string& heading) {
     const fs::path sheet = shots / "index.html";
     std::ifstream in(sheet, std::ios::binary);
     if (!in) return;
@@ -71,7 +80,7 @@ void linkFromSheet(const fs::path& shots, const std::vector<Failure>& failures) 
     read << in.rdbuf();
     std::string page = read.str();
     std::string summary = "<div class=\"goldens\" style=\"background:#fdd;padding:8px\"><b>" +
-                          std::to_string(failures.size()) + " shots differ from their goldens</b><ul>\n";
+                          shots::escapeHtml(heading) + "</b><ul>\n";
     for (const Failure& f : failures) {
         const std::string name = shots::escapeHtml(f.name);
         summary += "<li>" + name + ": " + shots::escapeHtml(f.why);
@@ -126,10 +135,59 @@ int compareFolders(const fs::path& goldens, const fs::path& shots, const shots::
         std::printf("golden: %s: %s%s\n", f.name.c_str(), f.why.c_str(),
                     f.pictures ? (" (see " + (shots / (f.name + ".side.png")).string() + ")").c_str() : "");
     }
-    if (!failures.empty()) linkFromSheet(shots, failures);
+    if (!failures.empty())
+        linkFromSheet(shots, failures, std::to_string(failures.size()) + " shots differ from their goldens");
     std::printf("golden: %zu of %zu shots as their goldens (each channel within %d, fewer than %.3g %% beyond)\n",
                 shotList.size() - std::min(shotList.size(), failures.size()), shotList.size(), tolerance.channel,
                 tolerance.share * 100);
+    return failures.empty() ? 0 : 1;
+}
+
+std::optional<std::string> readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream read;
+    read << in.rdbuf();
+    return read.str();
+}
+
+int checkTexts(const fs::path& shots) {
+    std::vector<std::string> lists;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(shots, error)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && endsWith(file, ".texts.json"))
+            lists.push_back(file.substr(0, file.size() - std::string(".texts.json").size()));
+    }
+    std::sort(lists.begin(), lists.end());
+    if (lists.empty()) {
+        std::fprintf(stderr, "orvani-shots: no NAME.texts.json in %s\n", shots.c_str());
+        return 1;
+    }
+    std::vector<Failure> failures;
+    size_t checked = 0;
+    for (const std::string& name : lists) {
+        std::string problem;
+        const auto json = readText(shots / (name + ".texts.json"));
+        const auto texts = json ? shots::textsFromJson(*json, problem) : std::nullopt;
+        const auto picture = texts ? shots::readPng(shots / (name + ".png"), problem) : std::nullopt;
+        if (!picture) {
+            failures.push_back({name, json ? problem : "cannot read " + name + ".texts.json"});
+            continue;
+        }
+        for (const shots::DrawnText& text : *texts) {
+            ++checked;
+            if (text.box.empty())
+                failures.push_back({name, text.what + " lies partly outside the screen"});
+            else if (auto why = shots::checkDrawn(*picture, text))
+                failures.push_back({name, *why});
+        }
+    }
+    for (const Failure& f : failures) std::printf("drawn: %s: %s\n", f.name.c_str(), f.why.c_str());
+    if (!failures.empty())
+        linkFromSheet(shots, failures, std::to_string(failures.size()) + " texts are not drawn as the tour listed them");
+    std::printf("drawn: %zu of %zu texts drawn in %zu shots\n", checked - std::min(checked, failures.size()), checked,
+                lists.size());
     return failures.empty() ? 0 : 1;
 }
 
@@ -192,6 +250,10 @@ int main(int argc, char** argv) {
         } else {
             folders.push_back(a);
         }
+    }
+    if (args[0] == "drawn") {
+        if (folders.size() != 1) return usage("drawn takes one folder");
+        return checkTexts(folders[0]);
     }
     if (folders.size() != 2) return usage("two folders are needed");
     if (args[0] == "compare") return compareFolders(folders[0], folders[1], tolerance);

@@ -96,6 +96,12 @@ std::shared_ptr<engine::TextField> NativeFields::field(int id) const {
     return nullptr;
 }
 
+std::shared_ptr<engine::TextField> NativeFields::editing() const {
+    for (const Entry& e : entries_)
+        if (e.editing) return e.field.lock();
+    return nullptr;
+}
+
 void NativeFields::typed(int id, const std::string& text) {
     Entry* entry = find(id);
     const auto f = field(id);

@@ -23,6 +23,8 @@ public:
     void began(int id);
     void ended(int id, bool submitted);
     std::shared_ptr<engine::TextField> field(int id) const;
+    // The field whose input is being edited, if any.
+    std::shared_ptr<engine::TextField> editing() const;
 
     // For a tour: whether the field has its input, and the agent's focus and typing on it.
     bool has(const engine::TextField& field) const;

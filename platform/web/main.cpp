@@ -189,6 +189,18 @@ EMSCRIPTEN_KEEPALIVE void web_tour_answer(int id, int ok, char* text) {
     if (web && web->tour) web->tour->answer(id, ok != 0, std::move(t));
 }
 
+// The phone's keyboard shows over this share of the page's height (the visual viewport shrank
+// by it): the field being edited is kept clear of it.
+EMSCRIPTEN_KEEPALIVE void web_keyboard(double share) {
+    if (!web) return;
+    deliver([&] {
+        if (const auto field = web->fields.editing()) {
+            web->platform.keyboardShown(field->keyboard, share);
+            field->beginEditingFromUser();
+        }
+    });
+}
+
 EMSCRIPTEN_KEEPALIVE void web_exit() {
     if (web) web->platform.exitNow();
 }

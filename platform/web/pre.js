@@ -38,6 +38,11 @@ OW.colour = function (p, alpha) {
     (c[3] * (alpha === undefined ? 1 : alpha)) + ')';
 };
 OW.colourAlpha = function (p) { return HEAPF64[(p >> 3) + 3]; };
+// The colour without its alpha, for drawing under a globalAlpha that already holds it.
+OW.opaque = function (p) {
+  var c = HEAPF64.subarray(p >> 3, (p >> 3) + 3);
+  return 'rgb(' + Math.round(c[0] * 255) + ',' + Math.round(c[1] * 255) + ',' + Math.round(c[2] * 255) + ')';
+};
 
 // ---- the canvas ----------------------------------------------------------------------------
 
@@ -138,7 +143,7 @@ OW.drawText = function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, al
   var ctx = OW.ctx;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = alpha * OW.colourAlpha(color);
-  ctx.fillStyle = OW.colour(color, 1);
+  ctx.fillStyle = OW.opaque(color);
   ctx.font = OW.font(family, bold, size * sy);
   ctx.textBaseline = 'alphabetic';
   for (var i = 0; i < laid.lines.length; ++i) {
@@ -265,7 +270,7 @@ OW.paintField = function (sx, sy, tx, ty, x, y, w, h, text, placeholder, fontSiz
   if (background) { ctx.fillStyle = '#fff'; ctx.fillRect(dx, dy, dw, dh); }
   if (text) {
     ctx.globalAlpha = alpha * OW.colourAlpha(color) * (placeholder ? 0.5 : 1);
-    ctx.fillStyle = OW.colour(color, 1);
+    ctx.fillStyle = OW.opaque(color);
     var margin = 0.3 * fontSize;  // the input's padding, in content points
     var laid = OW.layout(text, '', 0, fontSize, multiline ? Math.max(1, w - 2 * margin) : 0);
     ctx.font = OW.font('', 0, fontSize * sy);
@@ -405,8 +410,9 @@ OW.setUpInput = function () {
     if (OW.alerts.length) OW.cancelAlert(); else OW.back();
     history.pushState({ orvani: 'app' }, '');
   });
-  // The phone's keyboard: the visual viewport shrinks while it shows. When it closes by the
-  // phone's own key, the field being edited ends its editing.
+  // The phone's keyboard: the visual viewport shrinks while it shows, by the keyboard's height,
+  // which the app's slide then keeps the field clear of. When it closes by the phone's own key,
+  // the field being edited ends its editing.
   if (window.visualViewport) {
     var full = window.visualViewport.height;
     window.visualViewport.addEventListener('resize', function () {
@@ -414,6 +420,7 @@ OW.setUpInput = function () {
       if (h >= full - 1 && OW.keyboardWasUp) OW.blurFields();
       OW.keyboardWasUp = h < full * 0.85;
       full = Math.max(full, h);
+      if (OW.keyboardWasUp) _web_keyboard((full - h) / full);
     });
   }
   // A turned phone or a resized window: the canvas takes the new size, the content (laid out
@@ -535,12 +542,16 @@ OW.blurFields = function () {
 
 // ---- alerts, activity, links, leaving --------------------------------------------------------
 
-OW.alerts = [];  // open alerts, the newest last; the newest is the one shown
+// Open alerts, the topmost last: the one shown. A new alert goes on top; when the shown one is
+// answered, the one under it shows. An alert with the title and message of one still open is
+// not shown again: the open one comes to the top instead (its one answer is the only one).
+OW.alerts = [];
 
 OW.showAlert = function (id, title, message, buttons, cancel, preferred) {
-  // An alert with the title and message of one still open is not shown again.
-  if (OW.alerts.some(function (a) { return a.title === title && a.message === message; })) return;
-  OW.alerts.push({ id: id, title: title, message: message, buttons: buttons, cancel: cancel, preferred: preferred });
+  var at = OW.alerts.findIndex(function (a) { return a.id === id || (a.title === title && a.message === message); });
+  var alert = at >= 0 ? OW.alerts.splice(at, 1)[0]
+                      : { id: id, title: title, message: message, buttons: buttons, cancel: cancel, preferred: preferred };
+  OW.alerts.push(alert);
   OW.renderAlert();
 };
 
@@ -855,12 +866,15 @@ OW.tourCall = function (id, op, a, b, text) {
     case 1: ask('position', text === 'none' ? [null, null] : [a, b]).then(function () { answer(true); }, fail); break;
     case 2: OW.tourPick = text; setTimeout(function () { answer(true); OW.tourTryPick(); }, 0); break;
     case 3: ask('readFile', [text]).then(function (t) { answer(true, String(t)); }, fail); break;
-    case 4:
-      // The frame that the engine painted last is on the screen before the picture is taken.
+    case 4: {
+      // {name, texts}: the shot's name and what it must show in writing. The frame that the
+      // engine painted last is on the screen before the picture is taken.
+      var shot = JSON.parse(text);
       requestAnimationFrame(function () {
-        requestAnimationFrame(function () { ask('shot', [text]).then(function () { answer(true); }, fail); });
+        requestAnimationFrame(function () { ask('shot', [shot.name, shot.texts]).then(function () { answer(true); }, fail); });
       });
       break;
+    }
     case 5:
       try { OW.harness('done')(!!a, text); } catch (e) { console.error(String(e)); }
       break;

@@ -1,6 +1,7 @@
 // The tour in the page: the shared tour driver (platform/tour/runner.h) played inside the app,
 // with the harness's help where only the harness can act. The page's script calls
-// globalThis.orvaniTour: shot(name) takes the screenshot of the real page, done(ok, message)
+// globalThis.orvaniTour: shot(name, texts) takes the screenshot of the real page (texts: what
+// it must show in writing, platform/shots/text_list.h, for the harness to check), done(ok, message)
 // ends the tour, pick(file) answers the photo input, position(lat, lon) sets the browser's
 // position, readFile(file) reads a file the tour names (the stand-in's log). Taps, typing and
 // the back key are played inside the app as on Qt.
@@ -9,6 +10,7 @@
 #include "fields.h"
 #include "web_platform.h"
 
+#include "platform/shots/drawn_text.h"
 #include "platform/tour/runner.h"
 
 #include <memory>
@@ -26,6 +28,9 @@ public:
 private:
     using Answer = std::function<void(bool ok, std::string text)>;
     void ask(int op, double a, double b, const std::string& text, Answer answer);
+    // What the shot taken now must show in writing, with boxes in the canvas's device pixels
+    // (the page's screenshot is of the same size), for the harness to check on the picture.
+    std::vector<shots::DrawnText> textsToSee() const;
 
     engine::Engine& engine() override { return engine_; }
     void after(double ms, std::function<void()> work) override;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -99,12 +100,21 @@ std::vector<engine::AlertSpec> WebPlatform::openAlerts() const {
 }
 
 // As on the phone, an alert with the title and message of one still open is not shown again:
-// the open one stays, and the second one's choice never comes.
+// the open one comes to the top, and the second one's choice never comes. The page shows the
+// topmost open alert, the last of openAlerts_.
 void WebPlatform::showAlert(engine::AlertSpec alert, std::function<void(int index)> chosen) {
-    for (const auto& [openId, open] : openAlerts_)
-        if (open.title == alert.title && open.message == alert.message) return;
-    const int id = alerts_.add(std::move(chosen));
-    openAlerts_.emplace_back(id, alert);
+    const auto same = std::find_if(openAlerts_.begin(), openAlerts_.end(), [&](const auto& open) {
+        return open.second.title == alert.title && open.second.message == alert.message;
+    });
+    int id = 0;
+    if (same != openAlerts_.end()) {
+        id = same->first;
+        alert = same->second;
+        std::rotate(same, same + 1, openAlerts_.end());
+    } else {
+        id = alerts_.add(std::move(chosen));
+        openAlerts_.emplace_back(id, alert);
+    }
     const std::string buttons = nlohmann::json(alert.buttons).dump();
     const int count = static_cast<int>(alert.buttons.size());
     const int cancel = alert.cancelButton ? static_cast<int>(*alert.cancelButton) : count - 1;
@@ -119,7 +129,19 @@ void WebPlatform::alertChosen(int id, int index) {
     deliver([&] { chosen(index); });
 }
 
-void WebPlatform::setActivityIndicator(bool shown) { orvani_js_activity(shown); }
+void WebPlatform::setActivityIndicator(bool shown) {
+    activityShown_ = shown;
+    orvani_js_activity(shown);
+}
+
+double WebPlatform::keyboardShare(engine::Keyboard keyboard) const {
+    const auto it = keyboardShares_.find(keyboard);
+    return it != keyboardShares_.end() ? it->second : engine::phoneKeyboardShare(keyboard);
+}
+
+void WebPlatform::keyboardShown(engine::Keyboard keyboard, double share) {
+    if (share > 0 && share < 1) keyboardShares_[keyboard] = share;
+}
 
 void WebPlatform::openUrl(const std::string& url) {
     log("open url " + url);

@@ -91,7 +91,12 @@ public:
     void photoDone(int id, int chosen);
     void notification(const std::string& message, const std::optional<engine::Json>& data);
     bool hasNotificationHandler() const { return static_cast<bool>(onNotification_); }
-    // The alerts open now, the oldest first.
+    bool activityShown() const { return activityShown_; }
+    // The phone's own keyboard: its height as last measured for each type of field, as a share
+    // of the page's; until measured, a phone's usual.
+    double keyboardShare(engine::Keyboard keyboard) const override;
+    void keyboardShown(engine::Keyboard keyboard, double share);
+    // The alerts open now, the one the page shows (the topmost) last.
     std::vector<engine::AlertSpec> openAlerts() const;
     // The app ends: it hears so, and nothing enters the engine any more.
     void exitNow();
@@ -116,6 +121,8 @@ private:
     Pending<std::function<void(engine::PhotoPick)>> photos_;
     std::function<void(const engine::PositionReport&)> positionListener_;
     engine::NotificationHandler onNotification_;
+    bool activityShown_ = false;
+    std::map<engine::Keyboard, double> keyboardShares_;
     bool exited_ = false;
 };
 

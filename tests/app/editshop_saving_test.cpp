@@ -151,6 +151,27 @@ TEST_F(Saving, ASubmissionSendsTheFormAsItWasWhenPressedThenAsksForTheShopsPassw
                                                           engine::Effect::SlideRight, 200}));
 }
 
+// Once the service has taken the submission, the editor is on its way out: until the shop's
+// password is asked for and the screen has left, no button sends the shop again.
+TEST_F(Saving, AfterAnAcceptedSubmissionNoButtonSendsTheShopAgain) {
+    openFromMyShops(completeShop());
+    h.platform().reply("editshop", ScriptedReply::json(done(), 100));
+    h.platform().reply("generatepasswordshop", ScriptedReply::json(done(), 500));
+    press("ส่งอนุมติ");
+    h.answerAlert("ส่งอนุมติ");
+    h.advance(150);
+    ASSERT_EQ(sent("editshop"), 1u);
+    ASSERT_EQ(h.scene(), "view.editshop") << "still waiting for the password";
+    for (const char* button : {"ส่งอนุมติ", "บักทึกไว้ก่อน"}) {
+        press(button);
+        EXPECT_TRUE(h.platform().openAlerts().empty()) << button << ": no second question";
+    }
+    h.advance(600);
+    EXPECT_EQ(sent("editshop"), 1u);
+    EXPECT_EQ(sent("generatepasswordshop"), 1u);
+    EXPECT_EQ(h.scene(), "view.home");
+}
+
 TEST_F(Saving, RefusalsAreToldAndTheAgentStays) {
     struct Case { const char* what; ScriptedReply save; std::optional<ScriptedReply> password; const char* message; bool toast; };
     for (const auto& c : {Case{"save refused", ScriptedReply::json(refused("บันทึกไม่ได้")), std::nullopt, "บันทึกไม่ได้", false},

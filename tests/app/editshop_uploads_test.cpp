@@ -88,6 +88,54 @@ TEST_F(Uploads, AnAttachedIdCardReplacesThePlaceholderAndIsSaved) {
     EXPECT_EQ(saveDraft()["idcardpict"], "idcard-stored.png");
 }
 
+// The library opened from the form while a field is being edited: whether a photo is chosen or
+// the library cancelled, the screen is back in its place with no keyboard, and what was typed
+// stays in the field and is saved.
+TEST_F(Uploads, ThePhotoLibraryOpenedWhileAFieldIsEditedLeavesTheScreenInPlaceAndTheTextKept) {
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "a photo chosen" : "the library cancelled");
+        openFromMyShops(newShop());
+        h.platform().reply("uploadpict", ScriptedReply::json(stored("idcard-stored.png")));
+        auto line = input("กรอกไลน์ร้านค้า");
+        ASSERT_TRUE(line);
+        reveal(*line);
+        h.type(*line, "@padaeng");
+        h.advance(250);
+        ASSERT_TRUE(line->editing());
+        ASSERT_LT(editorContent().y, 0) << "slid up for the keyboard";
+        auto button = text("แนบไฟล์");
+        ASSERT_TRUE(button && shown(*button));
+
+        h.tap(*button);
+        h.advance(150);
+        ASSERT_TRUE(h.platform().photoPickOpen());
+        EXPECT_FALSE(line->editing()) << "the library takes the keyboard";
+        if (chosen)
+            h.platform().choosePhoto(photo());
+        else
+            h.platform().cancelPhotoPick();
+        h.advance(1200);
+
+        EXPECT_DOUBLE_EQ(editorContent().y, 0) << "back in its place, no black band";
+        for (const auto& field : inputs()) EXPECT_FALSE(field->editing()) << "no keyboard opens by itself";
+        EXPECT_TRUE(h.platform().openAlerts().empty());
+        EXPECT_EQ(line->text(), "@padaeng");
+        EXPECT_TRUE(engine::isFieldShown(*line, h.engine().content()));
+        EXPECT_EQ(static_cast<bool>(find("idcard-stored.png")), chosen);
+        EXPECT_EQ(static_cast<bool>(find("กรุณาแนบไฟล์บัตรประชาชน")), !chosen);
+
+        // The field takes the keyboard again where it was left.
+        h.type(*line, "1");
+        h.advance(250);
+        EXPECT_TRUE(line->editing());
+        EXPECT_LT(editorContent().y, 0);
+        touchForm();
+        const Json sent = saveDraft();
+        EXPECT_EQ(sent["ownerlineid"], "@padaeng1");
+        EXPECT_EQ(sent["idcardpict"], chosen ? "idcard-stored.png" : "");
+    }
+}
+
 TEST_F(Uploads, AnUploadThatEndsAfterTheEditorWasLeftChangesNothing) {
     openFromMyShops(newShop());
     h.platform().reply("uploadpict", ScriptedReply::json(stored("late.png"), 2000));

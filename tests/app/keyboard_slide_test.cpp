@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,4 +131,122 @@ TEST_F(Editor, TheBackKeyWhileEditingClosesTheKeyboardOnlyAndTheScreenComesBack)
     h.pressBack();
     ASSERT_TRUE(h.platform().lastAlert());
     EXPECT_EQ(h.platform().lastAlert()->message, h.app().dict("exitapp")) << "the next back key asks as always";
+}
+
+namespace {
+
+// A keyboard as tall as that share of the screen for every field, or a phone's own (unset).
+struct KeyboardHeight {
+    const char* name;
+    std::optional<double> share;
+};
+const std::vector<KeyboardHeight> kKeyboardHeights = {
+    {"a quarter", 0.25}, {"a phone's", std::nullopt}, {"two fifths", 0.4}, {"half", 0.5}};
+
+// Where the edited field is on screen once the slide has settled, against the status bar above
+// and the keyboard below; the field keeps its editing, its text and what is typed next.
+void expectClearOfTheKeyboard(AppHarness& h, engine::TextField& field) {
+    const orvani::MyApp& my = h.app().myapp;
+    const double keyboardTop = my.height * (1 - h.platform().keyboardShare(field.keyboard));
+    const engine::Bounds b = field.contentBounds();
+    EXPECT_GE(b.yMin, my.statusBarHeight) << "under the status bar, not slid off the top";
+    EXPECT_LE(b.yMax, keyboardTop) << "above the keyboard";
+    EXPECT_TRUE(field.editing());
+    EXPECT_TRUE(engine::isFieldShown(field, h.engine().content()));
+    const std::string before = field.text();
+    h.type(field, "7");
+    EXPECT_EQ(field.text(), before + "7");
+}
+
+}  // namespace
+
+TEST_F(Editor, TheEditedFieldIsNeverUnderTheKeyboardNorAboveTheScreenWhereverItSits) {
+    struct Field {
+        const char* placeholder;
+        const char* name;
+    };
+    const std::vector<Field> fieldsDownTheForm = {
+        {"", "shop name (top of the form)"},
+        {"อธิบายเกี่ยวกับร้านค้า สินค้า บริการ", "description box"},
+        {"กรอกรหัสไปรษณีย์", "postcode (keypad)"},
+        {"ระบุเวลาทำการเปิด - ปิดร้านค้า", "opening hours"},
+        {"กรอกเลขบัตรประชาชนเจ้าของร้านค้า", "ID number (keypad)"},
+        {"กรอกอีเมล์ร้านค้า", "e-mail"},
+        {"กรอกไลน์ร้านค้า", "Line ID (the last field)"},
+    };
+    // Where the field's middle is put on screen before it is touched, as shares of the height;
+    // a field the form cannot bring there stays as near as the form goes.
+    const std::vector<double> placesOnScreen = {0.12, 0.5, 0.75, 0.93};
+
+    openFromMyShops(completeShop());
+    for (const KeyboardHeight& keyboard : kKeyboardHeights) {
+        h.platform().setKeyboardShare(keyboard.share);
+        for (const Field& f : fieldsDownTheForm) {
+            for (const double place : placesOnScreen) {
+                SCOPED_TRACE(std::string(keyboard.name) + " keyboard, " + f.name + " at " + std::to_string(place));
+                auto field = input(f.placeholder);
+                ASSERT_TRUE(field);
+                reveal(*field);
+                const engine::Bounds at = field->contentBounds();
+                const double move = (at.yMin + at.yMax) / 2 - place * my().height;
+                const double from = move > 0 ? my().height * 0.95 : my().height * 0.05;
+                h.drag({my().width - 8, from}, {my().width - 8, from - move}, 40);
+                h.advance(1500);
+                if (!engine::isFieldShown(*field, h.engine().content())) reveal(*field);
+                const double restingTop = field->contentBounds().yMin;
+
+                h.clear(*field);
+                h.advance(250);
+                expectClearOfTheKeyboard(h, *field);
+                // The form scrolls rather than the screen sliding further, while it can.
+                const double slid = -editorContent().y;
+                const double scrolled = restingTop - slid - field->contentBounds().yMin;
+                if (scrolled > 0.5) EXPECT_NEAR(slid, 0.3 * my().height, 1e-6);
+
+                h.pressBack();
+                h.advance(250);
+                EXPECT_DOUBLE_EQ(editorContent().y, 0) << "back in its place";
+                EXPECT_FALSE(field->editing());
+            }
+        }
+    }
+}
+
+TEST(KeyboardSlide, TheFieldsOfSignInAndRegistrationStayClearOfAnyKeyboard) {
+    for (const KeyboardHeight& keyboard : kKeyboardHeights) {
+        SCOPED_TRACE(std::string(keyboard.name) + " keyboard");
+        SignIn s;
+        s.h.platform().setKeyboardShare(keyboard.share);
+        for (const auto& field : {s.mobile(), s.pin()}) {
+            s.h.clear(*field);
+            s.h.advance(250);
+            expectClearOfTheKeyboard(s.h, *field);
+            s.h.pressBack();
+            s.h.advance(250);
+        }
+    }
+    for (const KeyboardHeight& keyboard : kKeyboardHeights) {
+        SCOPED_TRACE(std::string(keyboard.name) + " keyboard, registration");
+        AppHarness h{signin::rememberedAgent()};
+        signin::reachHome(h);
+        h.platform().setKeyboardShare(keyboard.share);
+        h.tapText("แนะนำเลย!");
+        h.advance(450);
+        h.type(*h.field("กรอกชื่อร้านค้า"), "ร้าน");
+        h.type(*h.field("กรอกเบอร์มือถือ 10 หลัก"), "0871234567");
+        h.platform().reply("requestotp", ScriptedReply::json({{"returnCode", "0000"},
+                                                              {"returnInfo", {{{"refOtp", "AB12"}, {"transactionId", "tx"}}}}}));
+        h.tapText("รับ OTP");
+        h.advance(1);
+        for (const char* placeholder : {"กรอกชื่อร้านค้า", "กรอกเบอร์มือถือ 10 หลัก", "รหัส OTP"}) {
+            SCOPED_TRACE(placeholder);
+            auto field = h.field(placeholder);
+            ASSERT_TRUE(field);
+            h.clear(*field);
+            h.advance(250);
+            expectClearOfTheKeyboard(h, *field);
+            h.pressBack();
+            h.advance(250);
+        }
+    }
 }

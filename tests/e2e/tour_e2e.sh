@@ -38,8 +38,9 @@ played="$out/played.tour"
 
 # The stand-in reports the sign-in tokens it issues to this file, outside its log, when it can.
 tokens_file="$out/issued-tokens"
-# Counted picture names and OTP reference codes: the shots show the ID card's name and the code.
-pid=$(ORVANI_STANDIN_TOKEN_FILE="$tokens_file" ORVANI_STANDIN_NAMES=counted "$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" "$port")
+# Numbered picture names and counted OTP reference codes: the shots show the ID card's name and
+# the code.
+pid=$(ORVANI_STANDIN_TOKEN_FILE="$tokens_file" ORVANI_STANDIN_PICTURE_NAMES=numbered ORVANI_STANDIN_OTP_REFS=counted "$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" "$port")
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 # Where the tour's typeotp reads the one-time passwords that the stand-in sends.
@@ -125,14 +126,7 @@ grep -qE '"(password|oldpassword|newpassword|otp|token|memToken)": *"[^*"]' "$ou
 
 [ -z "$check" ] || "$check" "$out/standin" || fail "$(basename "$check") found the stand-in's data wrong"
 
-if [ -n "$goldens" ]; then
-  if [ "${ORVANI_GOLDENS:-}" = keep ]; then
-    "$build/platform/shots/orvani-shots" keep "$out/shots" "$goldens" || fail "cannot keep the goldens"
-  else
-    "$build/platform/shots/orvani-shots" compare "$goldens" "$out/shots" ||
-      fail "shots differ from their goldens in $goldens: see $out/shots/index.html; once the change is meant, scripts/goldens.sh regenerates them"
-  fi
-fi
+[ -z "$goldens" ] || "$(dirname "$0")/hold_to_goldens.sh" "$build" "$out/shots" "$goldens"
 
 echo "canary: ${#written[@]} files the app wrote searched for $(echo "$typed_pins" | wc -w) typed PINs," \
   "$(echo "$sms_codes" | wc -w) codes from the stand-in's SMS, the service key and $token_note"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -249,3 +250,72 @@ TEST_F(NativeFieldsTest, TabAndShiftTabFollowTheFieldsDownTheScreenSelectingNoth
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog over the phone's window (the photo library's) that takes the window's activation and,
+// once closed, gives it back: Qt then hands the focus back to a field with the reason
+// "active window", the first one when none had it.
+void openAndCloseADialogOver(QWidget& window) {
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 2000);
+    dialog.accept();
+    window.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 2000);
+}
+
+}  // namespace
+
+TEST_F(NativeFieldsTest, NoKeyboardOpensByItselfWhenTheWindowComesBackFromADialog) {
+    struct Case {
+        const char* before;
+        bool touched;  // the agent was editing the second field when the dialog opened
+    };
+    for (const Case c : {Case{"no field touched", false}, Case{"a field being edited", true}}) {
+        SCOPED_TRACE(c.before);
+        QWidget window;
+        window.resize(640, 1138);
+        fake::FakePlatform platform;
+        engine::Engine engine{platform, {320, 569}};
+        qtplatform::EngineDriver driver{engine};
+        NativeFields fields{window, driver};
+        auto name = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+        auto line = engine::newTextField(engine.stage(), 160, 300, 200, 30);
+        int began = 0;
+        for (const auto& field : {name, line})
+            field->setListener([&began](engine::TextField&, engine::InputPhase phase) {
+                if (phase == engine::InputPhase::Began) ++began;
+            });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        fields.sync(engine.stage(), engine.content(), Letterbox::fit(window.size(), engine.content()));
+        QWidget* lineWidget = fields.widgetFor(*line);
+        ASSERT_TRUE(lineWidget);
+        if (c.touched) {
+            QTest::mouseClick(lineWidget, Qt::LeftButton);
+            runEvents();
+            ASSERT_TRUE(line->editing());
+        }
+        // The photo library opens: it takes the keyboard first, as the platform does.
+        fields.closeKeyboard();
+        runEvents();
+        const int beganBefore = began;
+
+        openAndCloseADialogOver(window);
+        runEvents();
+        EXPECT_FALSE(name->editing()) << "the shop's name took the keyboard by itself";
+        EXPECT_FALSE(line->editing());
+        EXPECT_EQ(began, beganBefore);
+        EXPECT_FALSE(fields.widgetFor(*name)->hasFocus());
+        EXPECT_FALSE(lineWidget->hasFocus());
+
+        // A tap still opens the keyboard.
+        QTest::mouseClick(fields.widgetFor(*name), Qt::LeftButton);
+        runEvents();
+        EXPECT_TRUE(name->editing());
+    }
+}

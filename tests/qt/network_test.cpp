@@ -178,6 +178,21 @@ TEST(Network, TheExtraCaFileMakesTheServerTrustedAndStatusesComplete) {
     }
 }
 
+// A certificate from the trusted CA for another host is no proof of this one: the request fails
+// in the handshake and its body never reaches that server.
+TEST(Network, ATrustedCertificateForAnotherHostIsRefused) {
+    for (const char* names : {"DNS:elsewhere.invalid", "DNS:localhost.elsewhere.invalid,IP:127.0.0.2"}) {
+        const TestCertificates certificates = TestCertificates::make(names);
+        const CaFile ca(certificates.caPem);
+        TestServer server({200, R"({"returnCode":"0000"})"}, certificates);
+        NetworkUnderTest net(ca.path());
+        const auto responses = net.post(server.url("/apis/v1.0.3/memberlogin"));
+        ASSERT_EQ(responses.size(), 1u) << names;
+        EXPECT_FALSE(responses[0].completed) << names;
+        EXPECT_FALSE(server.received().contains("pin-4321")) << names;
+    }
+}
+
 TEST(Network, AMissingExtraCaFileTrustsNothingMore) {
     const TestCertificates certificates = TestCertificates::make();
     TestServer server({200, "ok"}, certificates);

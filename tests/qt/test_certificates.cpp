@@ -30,7 +30,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509_EXTENSION_free(extension);
 }
 
-Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial) {
+Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial,
+                     const char* names) {
     Cert cert(X509_new());
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -47,7 +48,7 @@ Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PK
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        addExtension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        addExtension(cert.get(), signer, NID_subject_alt_name, names);
         addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid");
     } else {
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
@@ -75,12 +76,12 @@ QByteArray pem(EVP_PKEY* key) {
 
 }  // namespace
 
-TestCertificates TestCertificates::make() {
+TestCertificates TestCertificates::make(const char* names) {
     Key caKey(EVP_EC_gen("P-256"));
     Key serverKey(EVP_EC_gen("P-256"));
     check(caKey && serverKey, "key");
-    Cert ca = makeCertificate(caKey.get(), "Orvani test CA", nullptr, caKey.get(), 1);
-    Cert server = makeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get(), 2);
+    Cert ca = makeCertificate(caKey.get(), "Orvani test CA", nullptr, caKey.get(), 1, nullptr);
+    Cert server = makeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get(), 2, names);
     return {pem(ca.get()), QSslCertificate(pem(server.get()), QSsl::Pem),
             QSslKey(pem(serverKey.get()), QSsl::Ec, QSsl::Pem)};
 }

@@ -1,5 +1,5 @@
 // Certificates made for a test run: a CA and a server certificate that it signed for
-// 127.0.0.1 and localhost, as the stand-in service makes its own.
+// 127.0.0.1 and localhost, as the stand-in service makes its own (or for the names given).
 #pragma once
 
 #include <QByteArray>
@@ -11,5 +11,6 @@ struct TestCertificates {
     QSslCertificate server;
     QSslKey serverKey;
 
-    static TestCertificates make();
+    // `names`: the server certificate's subject alternative names, in OpenSSL's notation.
+    static TestCertificates make(const char* names = "DNS:localhost,IP:127.0.0.1");
 };

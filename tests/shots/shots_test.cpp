@@ -1,8 +1,9 @@
 // Screenshots as plain pixels: what passes as the same shot, what counts as a drawn text, and
-// the folders orvani-shots compares and keeps.
+// the folders orvani-shots compares and keeps, and whose listed texts it checks.
 #include "platform/shots/compare.h"
 #include "platform/shots/drawn_text.h"
 #include "platform/shots/picture.h"
+#include "platform/shots/text_list.h"
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,53 @@ TEST(ShotsTool, KeepsShotsAsGoldensAndComparesAFolderWithThem) {
     EXPECT_FALSE(fs::exists(goldens / "02-second.side.png"));
 
     EXPECT_EQ(shotsTool("compare --channel x a b"), 2);
+    EXPECT_EQ(shotsTool("drawn a b"), 2);
     EXPECT_EQ(shotsTool("frobnicate a b"), 2);
     EXPECT_EQ(shotsTool("--help"), 0);
+}
+
+TEST(TextList, ReadsBackWhatItWroteAndRefusesWhatIsNoList) {
+    const std::vector<shots::DrawnText> texts{{"text \"บันทึก\"", {1, 2, 30, 40}, {51, 51, 51, 204}, {{0, 0, 0, 90}}},
+                                              {"field #1 (\"secret\")", {}, kInk, {}}};
+    std::string error;
+    const auto read = shots::textsFromJson(shots::textsToJson(texts), error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].what, texts[0].what);
+    EXPECT_EQ((*read)[0].box.describe(), "1,2 29x38");
+    EXPECT_EQ((*read)[0].colour, texts[0].colour);
+    EXPECT_EQ((*read)[0].veils, texts[0].veils);
+    EXPECT_TRUE((*read)[1].box.empty());
+    for (const char* bad : {"", "{}", "[{\"what\": \"x\"}]", "[{\"what\": \"x\", \"box\": [1, 2, 3], \"colour\": [0, 0, 0, 255]}]",
+                            "[{\"what\": \"x\", \"box\": [1, 2, 3, 4], \"colour\": [0, 0, 300, 255]}]"}) {
+        EXPECT_FALSE(shots::textsFromJson(bad, error)) << bad;
+    }
+}
+
+TEST(ShotsTool, ChecksTheTextsThatATourListedBesideItsShots) {
+    const fs::path shots = fs::path(testing::TempDir()) / "shots-drawn";
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    const Box box{10, 10, 90, 50};
+    ASSERT_EQ(shots::writePng(shots / "01-text.png", withText(kWhite, kInk, box)), "");
+    const auto list = [&](const std::vector<shots::DrawnText>& texts) {
+        std::ofstream(shots / "01-text.texts.json") << shots::textsToJson(texts);
+    };
+    list({{"text \"ทดสอบ\"", box, kInk, {}}});
+    EXPECT_EQ(shotsTool("drawn " + shots.string()), 0);
+    // Listed in another colour than drawn; outside the screen; a list without its shot.
+    list({{"text \"ทดสอบ\"", box, kInk, {}}, {"text \"แดง\"", box, {200, 0, 0, 255}, {}}});
+    EXPECT_EQ(shotsTool("drawn " + shots.string()), 1);
+    list({{"field #1", {}, kInk, {}}});
+    EXPECT_EQ(shotsTool("drawn " + shots.string()), 1);
+    list({});
+    std::ofstream(shots / "02-gone.texts.json") << "[]";
+    EXPECT_EQ(shotsTool("drawn " + shots.string()), 1);
+    fs::remove(shots / "02-gone.texts.json");
+    EXPECT_EQ(shotsTool("drawn " + shots.string()), 0);
+    // A folder without lists is no check at all.
+    fs::remove(shots / "01-text.texts.json");
+    EXPECT_EQ(shotsTool("drawn " + shots.string()), 1);
 }
 
 }  // namespace

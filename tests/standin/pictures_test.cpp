@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <regex>
 
 namespace standin::testing {
@@ -56,39 +55,6 @@ TEST_F(PicturesTest, StoresAnUploadUnderANameOfItsOwnAndServesItWithoutAKey) {
     ASSERT_TRUE(again);
     auto second = json::parse(again->body, nullptr, false);
     EXPECT_NE(second["returnInfo"].back().value("imagename", ""), name) << "every upload gets a new name";
-}
-
-// With counted names (for tests that photograph them) uploads are named in order, past the
-// highest stored, and OTP reference codes count up; the OTP itself stays random.
-TEST_F(PicturesTest, CountedNamesNameUploadsAndOtpReferencesInTheOrderTheyAreMade) {
-    struct Counted {
-        Counted() { ::setenv("ORVANI_STANDIN_NAMES", "counted", 1); }
-        ~Counted() { ::unsetenv("ORVANI_STANDIN_NAMES"); }
-    };
-    auto counted = std::make_optional<Counted>();
-    std::vector<std::string> names;
-    for (const std::string& bytes : {tiny_png(), tiny_jpeg(), tiny_png()}) {
-        auto result = upload(bytes, headers("02"));
-        ASSERT_TRUE(result);
-        names.push_back(json::parse(result->body, nullptr, false)["returnInfo"].back().value("imagename", ""));
-    }
-    std::vector<std::string> refs;
-    for (const char* mobile : {"0871234567", "0871234568"}) {
-        auto reply = standin.call("requestotp", {{"shopname", "ร้านนับ"}, {"mobile", mobile}}, agent);
-        ASSERT_EQ(reply.value("returnCode", ""), "0000") << reply.dump();
-        refs.push_back(reply["returnInfo"].back().value("refOtp", ""));
-        standin.clock().advance(std::chrono::seconds(61));
-    }
-    const std::string otp = otp_from_log(standin, "0871234568");
-    counted.reset();
-    EXPECT_EQ(names, (std::vector<std::string>{"c0000000000000001.png", "c0000000000000002.jpg", "c0000000000000003.png"}));
-    EXPECT_EQ(refs, (std::vector<std::string>{"AAAA", "AAAB"}));
-    EXPECT_EQ(otp.size(), 6u);
-    // Without the setting, a name no one can guess again.
-    auto result = upload(tiny_png(), headers("02"));
-    ASSERT_TRUE(result);
-    const std::string name = json::parse(result->body, nullptr, false)["returnInfo"].back().value("imagename", "");
-    EXPECT_TRUE(std::regex_match(name, std::regex("p[0-9a-f]{32}\\.png"))) << name;
 }
 
 TEST_F(PicturesTest, AnUploadedPhotoJoinsAndLeavesTheAlbum) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
+
 namespace standin {
 namespace {
 
@@ -97,6 +100,20 @@ TEST(PictureNames, OnlyPlainNamesInsideTheFolder) {
         EXPECT_FALSE(valid_picture_name(bad)) << bad;
     EXPECT_TRUE(valid_picture_name(std::string(64, 'a') + ".jpg"));
     EXPECT_FALSE(valid_picture_name(std::string(65, 'a') + ".jpg"));
+}
+
+TEST(PictureNames, RandomUnlessNumberedForScreenshots) {
+    unsetenv("ORVANI_STANDIN_PICTURE_NAMES");
+    const std::string first = new_picture_name(PictureKind::Jpeg), second = new_picture_name(PictureKind::Jpeg);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(std::regex_match(first, std::regex("p[0-9a-f]{32}\\.jpg"))) << first;
+    setenv("ORVANI_STANDIN_PICTURE_NAMES", "numbered", 1);
+    const std::string a = new_picture_name(PictureKind::Jpeg), b = new_picture_name(PictureKind::Png);
+    unsetenv("ORVANI_STANDIN_PICTURE_NAMES");
+    EXPECT_TRUE(valid_picture_name(a) && valid_picture_name(b));
+    EXPECT_TRUE(std::regex_match(a, std::regex("p0{31}[0-9]\\.jpg"))) << a;
+    EXPECT_EQ(std::stoul(b.substr(1, 32)), std::stoul(a.substr(1, 32)) + 1) << a << " " << b;
+    EXPECT_EQ(b.substr(33), ".png");
 }
 
 TEST(ServiceKey, MatchesOnlyTheWholeKey) {

@@ -6,6 +6,7 @@
 // Exit status 0 when all holds, 1 with what did not.
 import fs from 'node:fs';
 import path from 'node:path';
+import { parseOptions } from './options.mjs';
 import { homeTrusting, launchPhone } from './phone.mjs';
 
 const usage = `usage: installable.mjs --origin URL --site DIR --ca FILE --home DIR --profile DIR
@@ -16,26 +17,8 @@ const usage = `usage: installable.mjs --origin URL --site DIR --ca FILE --home D
 `;
 
 function parse(argv) {
-  const options = {};
   const names = { '--origin': 'origin', '--site': 'site', '--ca': 'ca', '--home': 'home', '--profile': 'profile' };
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--help' || argv[i] === '-h') {
-      process.stdout.write(usage);
-      process.exit(0);
-    }
-    const name = names[argv[i]];
-    if (!name || i + 1 >= argv.length) {
-      process.stderr.write(`installable.mjs: ${name ? `${argv[i]} needs a value` : `unknown option ${argv[i]}`}\n\n${usage}`);
-      process.exit(2);
-    }
-    options[name] = argv[++i];
-  }
-  for (const needed of Object.values(names))
-    if (!options[needed]) {
-      process.stderr.write(`installable.mjs: --${needed} is needed\n\n${usage}`);
-      process.exit(2);
-    }
-  return options;
+  return parseOptions(argv, { program: 'installable.mjs', usage, names, needed: Object.keys(names) });
 }
 
 const problems = [];

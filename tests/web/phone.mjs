@@ -21,6 +21,14 @@ export const kPhone = {
   timezoneId: 'Asia/Bangkok',
 };
 
+// Another phone's screen, "WIDTHxHEIGHT@RATIO" in CSS pixels (412x915@2.625 is kPhone's), or
+// null when the text is no such size.
+export function phoneScreen(text) {
+  const match = /^([1-9][0-9]*)x([1-9][0-9]*)@([0-9]+(?:\.[0-9]+)?)$/.exec(text);
+  if (!match || !(Number(match[3]) > 0)) return null;
+  return { viewport: { width: Number(match[1]), height: Number(match[2]) }, deviceScaleFactor: Number(match[3]) };
+}
+
 // Chromium found on PATH, unless ORVANI_CHROMIUM names another.
 export function findChromium() {
   if (process.env.ORVANI_CHROMIUM) return process.env.ORVANI_CHROMIUM;
@@ -49,12 +57,14 @@ export function homeTrusting(home, caFile) {
 // Chromium started headless as the phone, with the flags this machine's closed network needs,
 // `home` as its HOME (see homeTrusting) and `profile` as its profile folder, kept after it
 // closes so that a test can search what the page stored. The sandbox stays on, except for
-// root, where Chromium refuses it. `position` is {latitude, longitude}, or null for none.
-export async function launchPhone({ home, profile, position }) {
+// root, where Chromium refuses it. `position` is {latitude, longitude}, or null for none;
+// `screen` (phoneScreen) another phone's screen than kPhone's.
+export async function launchPhone({ home, profile, position, screen = null }) {
   const root = process.getuid?.() === 0;
   fs.rmSync(profile, { recursive: true, force: true });
   const context = await chromium.launchPersistentContext(profile, {
     ...kPhone,
+    ...(screen ?? {}),
     ...(position ? { geolocation: position } : {}),
     executablePath: findChromium(),
     headless: true,

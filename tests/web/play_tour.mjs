@@ -3,7 +3,9 @@
 //
 // The page is opened at ORIGIN?tour=TOUR_URL. The app plays the tour itself and calls, on
 // globalThis.orvaniTour, which this harness provides before any script of the page runs:
-//   shot(name)          the screenshot of the page now, into SHOTS/name.png (the app waits)
+//   shot(name, texts)   the screenshot of the page now, into SHOTS/name.png (the app waits), and
+//                       the texts it must show in writing into SHOTS/name.texts.json, for
+//                       orvani-shots drawn to check
 //   pick(file)          the next file chooser is answered with that file of the tour's folder,
 //                       or with none for "cancel"
 //   position(lat, lon)  the phone's position from now on (null, null: none, as a refusal)
@@ -14,10 +16,11 @@
 // --beside). Exit status 0 when the tour passed, 1 when it failed or did not end in time.
 import fs from 'node:fs';
 import path from 'node:path';
-import { homeTrusting, launchPhone } from './phone.mjs';
+import { parseOptions } from './options.mjs';
+import { homeTrusting, launchPhone, phoneScreen } from './phone.mjs';
 
 const usage = `usage: play_tour.mjs --origin URL --tour-url PATH --tour FILE --shots DIR --ca FILE --home DIR --profile DIR
-                    [--position LAT,LON] [--beside DIR] [--timeout SECONDS]
+                    [--position LAT,LON] [--beside DIR] [--timeout SECONDS] [--phone WxH@RATIO]
 
   --origin URL      where the stand-in serves the app (https://localhost:PORT)
   --tour-url PATH   the tour's path on that origin (/tour/demo.tour)
@@ -29,28 +32,25 @@ const usage = `usage: play_tour.mjs --origin URL --tour-url PATH --tour FILE --s
   --position LAT,LON  the phone's position from the start (default: none until the tour sets one)
   --beside DIR      the Qt shots of the same tour, shown beside these on the contact sheet
   --timeout SECONDS the whole tour's limit (default 240)
+  --phone WxH@RATIO another phone's screen in CSS pixels and its pixel ratio (default 412x915@2.625)
 `;
 
+const program = 'play_tour.mjs';
+
 function parse(argv) {
-  const options = { timeout: 240 };
   const names = { '--origin': 'origin', '--tour-url': 'tourUrl', '--tour': 'tour', '--shots': 'shots', '--ca': 'ca',
-                  '--home': 'home', '--profile': 'profile', '--position': 'position', '--beside': 'beside', '--timeout': 'timeout' };
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--help' || argv[i] === '-h') {
-      process.stdout.write(usage);
-      process.exit(0);
-    }
-    const name = names[argv[i]];
-    if (!name) fail(`unknown option ${argv[i]}`);
-    if (i + 1 >= argv.length) fail(`${argv[i]} needs a value`);
-    options[name] = argv[++i];
-  }
-  for (const needed of ['origin', 'tourUrl', 'tour', 'shots', 'ca', 'home', 'profile'])
-    if (!options[needed]) fail(`--${needed.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())} is needed`);
+                  '--home': 'home', '--profile': 'profile', '--position': 'position', '--beside': 'beside', '--timeout': 'timeout',
+                  '--phone': 'phone' };
+  const options = parseOptions(argv, { program, usage, names, defaults: { timeout: 240 },
+                                       needed: ['--origin', '--tour-url', '--tour', '--shots', '--ca', '--home', '--profile'] });
   if (options.position) {
     const [latitude, longitude] = options.position.split(',').map(Number);
     if (!Number.isFinite(latitude) || !Number.isFinite(longitude)) fail('--position takes LAT,LON');
     options.position = { latitude, longitude };
+  }
+  if (options.phone) {
+    options.screen = phoneScreen(options.phone);
+    if (!options.screen) fail('--phone takes WIDTHxHEIGHT@RATIO, such as 360x640@2');
   }
   options.timeout = Number(options.timeout);
   if (!(options.timeout > 0)) fail('--timeout takes a number of seconds');
@@ -58,7 +58,7 @@ function parse(argv) {
 }
 
 function fail(message) {
-  process.stderr.write(`play_tour.mjs: ${message}\n\n${usage}`);
+  process.stderr.write(`${program}: ${message}\n\n${usage}`);
   process.exit(2);
 }
 
@@ -78,7 +78,8 @@ const html = (text) => String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '
 function writeContactSheet(options, shots, ending) {
   const beside = options.beside && fs.existsSync(options.beside) ? options.beside : null;
   const rows = shots.map(({ name, line }) => {
-    const web = `<figure><img src="${html(name)}.png" alt="${html(name)}"><figcaption>web</figcaption></figure>`;
+    const web = `<figure><a href="${html(name)}.png"><img src="${html(name)}.png" alt="${html(name)}.png"></a>
+<figcaption>web</figcaption></figure>`;
     const qtFile = beside && path.join(beside, `${name}.png`);
     const qt = qtFile && fs.existsSync(qtFile)
       ? `<figure><img src="${html(path.relative(options.shots, qtFile))}" alt="${html(name)} (Qt)"><figcaption>Qt</figcaption></figure>`
@@ -87,11 +88,13 @@ function writeContactSheet(options, shots, ending) {
   });
   fs.writeFileSync(path.join(options.shots, 'index.html'), `<!doctype html>
 <meta charset="utf-8"><title>${html(path.basename(options.tour))}: web</title>
-<style>body{font-family:sans-serif;margin:1em}div{display:flex;gap:1em}img{width:300px;border:1px solid #ccc}
+<style>body{font-family:sans-serif;margin:1em}section>div{display:flex;gap:1em}img{width:300px;border:1px solid #ccc}
 figure{margin:0}section{display:inline-block;vertical-align:top;margin:0 2em 2em 0}</style>
-<h1>${html(path.basename(options.tour))} in Chromium as a phone (412 × 915 at 2.625)</h1>
+<h1>${html(path.basename(options.tour))} in Chromium as a phone (${html(options.phone ?? '412x915@2.625')})</h1>
 <p>${html(ending)}</p>
+<div class="shots">
 ${rows.join('\n')}
+</div>
 `);
 }
 
@@ -101,7 +104,7 @@ async function main() {
   fs.mkdirSync(options.shots, { recursive: true });
   const log = fs.createWriteStream(path.join(options.shots, 'app.log'));
   const context = await launchPhone({ home: homeTrusting(options.home, options.ca), profile: options.profile,
-                                      position: options.position });
+                                      position: options.position, screen: options.screen });
   const page = context.pages()[0] ?? (await context.newPage());
 
   const shots = [];
@@ -129,9 +132,10 @@ async function main() {
     }
   });
 
-  await context.exposeBinding('__orvaniTourShot', async (_source, name) => {
+  await context.exposeBinding('__orvaniTourShot', async (_source, name, texts) => {
     if (!/^[A-Za-z0-9_-]+$/.test(name)) throw new Error(`bad shot name ${name}`);
     await page.screenshot({ path: path.join(options.shots, `${name}.png`) });
+    if (Array.isArray(texts)) fs.writeFileSync(path.join(options.shots, `${name}.texts.json`), JSON.stringify(texts));
     shots.push({ name, line: lastStep });
   });
   await context.exposeBinding('__orvaniTourPick', (_source, file) => {
@@ -149,7 +153,7 @@ async function main() {
   await context.exposeBinding('__orvaniTourDone', (_source, ok, message) => ended({ ok: !!ok, message: String(message ?? '') }));
   await context.addInitScript(() => {
     globalThis.orvaniTour = {
-      shot: (name) => globalThis.__orvaniTourShot(name),
+      shot: (name, texts) => globalThis.__orvaniTourShot(name, texts),
       pick: (file) => globalThis.__orvaniTourPick(file),
       position: (latitude, longitude) => globalThis.__orvaniTourPosition(latitude, longitude),
       readFile: (file) => globalThis.__orvaniTourReadFile(file),

@@ -2,17 +2,23 @@
 # Plays a tour in the web app, in Debian's Chromium as a phone, against a fresh stand-in with the
 # demo data that serves the app on its own address, then checks what it left: every screenshot
 # at the phone's full pixel size and on the contact sheet, and the canary below on the browser's
-# profile (what the page stored).
-# Usage: web_tour.sh BUILD_DIR SITE_DIR TOUR OUT_DIR [--beside QT_SHOTS_DIR]
+# profile (what the page stored). Every text that a shot should show is drawn in it (the page's
+# tour lists them beside each shot: orvani-shots drawn).
+# Usage: web_tour.sh BUILD_DIR SITE_DIR TOUR OUT_DIR [--beside QT_SHOTS_DIR] [--goldens DIR] [--phone WxH@RATIO]
 #   BUILD_DIR: the default build (the stand-in); SITE_DIR: the built web app (build/web/site).
+#   --goldens: every shot is held against DIR/NAME.png (orvani-shots compare), or, with
+#   ORVANI_GOLDENS=keep in the environment, the shots become the goldens.
+#   --phone: another phone's screen in CSS pixels and its pixel ratio (default 412x915@2.625).
 # Exits 77 (skipped) when the web app has not been built.
 set -euo pipefail
 build=$1 site=$2 tour=$3 out=$4
 shift 4
-beside=()
+beside=() goldens= phone=412x915@2.625
 while [ $# -gt 0 ]; do
   case $1 in
     --beside) beside=(--beside "$2") ;;
+    --goldens) goldens=$2 ;;
+    --phone) phone=$2 ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
   shift 2
@@ -34,26 +40,29 @@ name=$(basename "$tour")
 "$root/tests/e2e/played_tour.sh" "$build" "$tour" >"$out/site/tour/$name"
 
 tokens_file="$out/issued-tokens"
-start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$tokens_file"
+# Uploads are named in order, so that a shot that shows a stored picture's name is the same at
+# every run.
+start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$tokens_file" ORVANI_STANDIN_PICTURE_NAMES=numbered
 
 status=0
 ORVANI_STANDIN_LOG="$out/standin/standin.log" node "$here/play_tour.mjs" --origin "https://localhost:$port" \
   --tour-url "/tour/$name" --tour "$out/site/tour/$name" --shots "$out/shots" --ca "$root/.standin/certs/ca.pem" \
-  --home "$out/home" --profile "$out/profile" --timeout 400 "${beside[@]}" || status=$?
+  --home "$out/home" --profile "$out/profile" --timeout 400 --phone "$phone" "${beside[@]}" || status=$?
 kill "$pid" 2>/dev/null || true
 while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 if [ "$status" -ne 0 ]; then
   echo "the tour failed ($status); the page's last lines:"; tail -n 30 "$out/shots/app.log"; exit 1
 fi
 
-# 412 × 915 CSS pixels at 2.625 device pixels each.
+# The phone's CSS pixels at its ratio of device pixels each: 412 × 915 at 2.625 is 1082 × 2402.
+pixels=$(echo "$phone" | awk -F'[x@]' '{ printf "%dx%d", $1 * $3 + 0.5, $2 * $3 + 0.5 }')
 for shot in $(sed -n 's/^shot //p' "$out/site/tour/$name"); do
   file="$out/shots/$shot.png"
   [ -s "$file" ] || fail "no screenshot $shot.png"
   grep -qF "src=\"$shot.png\"" "$out/shots/index.html" || fail "$shot.png is not on the contact sheet"
   read -r a b c d e f g h <<<"$(od -An -tu1 -j16 -N8 "$file")"
   size="$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
-  [ "$size" = 1082x2402 ] || fail "$shot.png is $size, not 1082x2402"
+  [ "$size" = "$pixels" ] || fail "$shot.png is $size, not $pixels"
 done
 
 # The canary: what the page kept holds no sign-in token, anywhere, and neither the service key
@@ -93,6 +102,9 @@ for code in $typed_pins $sms_codes; do
   found=$(search_code "$code" "${app_copies[@]}" || true)
   [ -z "$found" ] || fail "a PIN or code (${#code} characters) is in ${found#"$out/"}"
 done
+"$build/platform/shots/orvani-shots" drawn "$out/shots" || fail "texts are not drawn: see $out/shots/index.html"
+[ -z "$goldens" ] || "$root/tests/e2e/hold_to_goldens.sh" "$build" "$out/shots" "$goldens"
+
 echo "canary: the browser's profile searched for the service key, $(echo "$tokens" | wc -w) sign-in tokens," \
   "$(echo "$typed_pins" | wc -w) typed PINs and $(echo "$sms_codes" | wc -w) codes from the stand-in's SMS"
 echo "tour passed: $(ls "$out/shots" | tr '\n' ' ')"
