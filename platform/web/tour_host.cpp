@@ -1,6 +1,13 @@
 #include "tour_host.h"
 
 #include "bridge.h"
+#include "painter.h"
+
+#include "engine/query.h"
+#include "platform/shots/text_list.h"
+#include "platform/tour/drawn_texts.h"
+
+#include <nlohmann/json.hpp>
 
 namespace webplatform {
 
@@ -8,6 +15,11 @@ namespace {
 
 // What the page is asked (OW.tourCall in pre.js).
 enum Op { kAfter = 0, kPosition, kPick, kReadFile, kShot, kDone, kPressAlert, kBack, kSay };
+
+// The activity indicator of index.html, in CSS pixels: a ring 44 px across in a dark band of
+// 16 px, its centre this far above the page's middle.
+constexpr double kActivityRadiusCss = 38;
+constexpr double kActivityAboveMiddleCss = 47;
 
 }  // namespace
 
@@ -51,8 +63,53 @@ void WebTour::readFile(const std::string& file, std::function<void(std::optional
     });
 }
 
+std::vector<shots::DrawnText> WebTour::textsToSee() const {
+    // An open alert dims the screen and hides its middle: the check is for the screen itself.
+    if (!platform_.openAlerts().empty()) return {};
+    const double width = orvani_js_canvas_width(), height = orvani_js_canvas_height();
+    const engine::Size content = engine_.content();
+    const Letterbox box = Letterbox::fit(width, height, content);
+    const tour::Placement placement{box.scale, box.scale, box.offsetX, box.offsetY};
+    const shots::Box whole = placement.pixelsInside({0, 0, content.width, content.height});
+
+    // Above the canvas: the inputs of the fields (white when the field has a background) and
+    // the activity indicator's dark ring round the middle of the page.
+    std::vector<shots::Box> above;
+    std::vector<std::shared_ptr<engine::TextField>> inputs;
+    for (const auto& field : engine::shownTextFields(engine_.stage(), content)) {
+        if (!fields_.has(*field)) continue;
+        inputs.push_back(field);
+        if (field->hasBackground) above.push_back(placement.pixelsInside(field->contentBounds()));
+    }
+    if (platform_.activityShown()) {
+        const double ring = kActivityRadiusCss * orvani_js_pixel_ratio();
+        const double middle = height / 2 - kActivityAboveMiddleCss * orvani_js_pixel_ratio();
+        above.push_back({static_cast<int>(width / 2 - ring), static_cast<int>(middle - ring),
+                         static_cast<int>(width / 2 + ring) + 1, static_cast<int>(middle + ring) + 1});
+    }
+    std::vector<shots::DrawnText> texts = tour::treeTexts(engine_.stage(), content, placement, above);
+
+    // Each input's text (dots when secure) in the field's colour, its placeholder at half that.
+    int number = 0;
+    for (const auto& field : inputs) {
+        ++number;
+        const bool empty = field->text().empty();
+        if (empty && field->placeholder.empty()) continue;
+        shots::DrawnText drawn{"field #" + std::to_string(number) + " (\"" +
+                                   (empty ? field->placeholder : std::string(field->secure ? "secret" : "its text")) + "\")",
+                               placement.pixelsInside(field->contentBounds()),
+                               tour::toRgba(field->textColor, empty ? 0.5 : 1),
+                               {}};
+        // A field's text must lie inside the screen: a field cut off by its edge fails.
+        if (!tour::contains(whole, drawn.box)) drawn.box = {};
+        texts.push_back(std::move(drawn));
+    }
+    return texts;
+}
+
 void WebTour::shot(const std::string& name, const tour::TourLine&, std::function<void(std::string)> done) {
-    ask(kShot, 0, 0, name,
+    const nlohmann::json asked{{"name", name}, {"texts", nlohmann::json::parse(shots::textsToJson(textsToSee()))}};
+    ask(kShot, 0, 0, asked.dump(),
         [done = std::move(done), name](bool ok, std::string why) { done(ok ? std::string() : "shot " + name + ": " + why); });
 }
 
