@@ -53,11 +53,23 @@ void paintRect(QPainter& p, const engine::Rect& rect) {
     }
 }
 
-void paintText(QPainter& p, const engine::Text& text) {
-    if (text.text().empty() || text.color.a <= 0) return;
+// A large text's picture is made as the cache makes pictures: in the window, on a worker, so
+// that a screen that comes with titles and amounts does not fill their outlines in its first
+// frame. False while it is being made: nothing of the text is painted yet.
+bool paintText(QPainter& p, const engine::Text& text, PictureCache& pictures) {
+    if (text.text().empty() || text.color.a <= 0) return true;
     const LaidOutText& laid = cachedLayout(text.text(), text.style());
     p.setPen(toQColor(text.color));
-    drawLaidOut(p, laid, localBox(text).topLeft());
+    const QPointF at = localBox(text).topLeft();
+    const std::optional<LargeText> large = largeText(p, laid);
+    if (!large) {
+        drawLaidOut(p, laid, at);
+        return true;
+    }
+    const QImage picture = pictures.textWhenReady({large->serial, large->colour, large->scaleX, large->scaleY}, large->make);
+    if (picture.isNull()) return false;
+    drawLargeText(p, picture, *large, at);
+    return true;
 }
 
 // The picture scaled to `size` device pixels, with the mask's grey levels as its alpha when
@@ -264,14 +276,7 @@ struct Lister {
 }  // namespace
 
 PaintedFields paintedFields(const engine::Group& root, engine::Size content) {
-    std::vector<std::shared_ptr<engine::TextField>> all;
-    engine::collectTextFields(root, all);
-    PaintedFields painted;
-    if (all.empty()) return painted;
-    for (const auto& field : all)
-        if (engine::isShown(*field, content)) painted.insert(field.get());
-    for (const auto& field : engine::nativeTextFields(root, content)) painted.erase(field.get());
-    return painted;
+    return engine::paintedTextFields(root, content);
 }
 
 std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, const QRectF& area,
@@ -287,7 +292,7 @@ bool paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTi
     const engine::DisplayObject& object = *item.object;
     switch (object.kind()) {
         case engine::Kind::Rect: paintRect(p, static_cast<const engine::Rect&>(object)); break;
-        case engine::Kind::Text: paintText(p, static_cast<const engine::Text&>(object)); break;
+        case engine::Kind::Text: return paintText(p, static_cast<const engine::Text&>(object), pictures);
         case engine::Kind::Image: return paintImage(p, static_cast<const engine::Image&>(object), pictures);
         case engine::Kind::MapView:
             paintMap(p, static_cast<const engine::MapView&>(object), localBox(object), tiles, pictures);

@@ -8,16 +8,21 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <list>
 #include <map>
 #include <set>
 #include <tuple>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace qtplatform {
 
@@ -56,6 +61,15 @@ Read readFile(const Stamp& stamp, const std::filesystem::path& file, bool asMask
     return {asMask && !image.isNull() ? greyAsAlpha(image) : image, engine::pictureSize(file)};
 }
 
+// Below the event thread: on a phone with a core to spare at most, a frame waits for no
+// picture that a worker makes meanwhile; the worker gets the time the frames leave.
+constexpr int kWorkerNiceness = 10;
+
+void yieldToTheEventThread() {
+    static thread_local const bool lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness) == 0;
+    (void)lowered;
+}
+
 // Threads of their own: Qt's painter shares large fills out over its global pool and waits for
 // them, which must not queue behind pictures being read. Gone with the application.
 QThreadPool& workers() {
@@ -67,11 +81,14 @@ QThreadPool& workers() {
     return *pool;
 }
 
-// DrawnKey with the mask's place in 1/64 pixels, so that equal places compare equal.
-using DrawnIndex = std::tuple<qint64, qint64, int, int, int, int, int, int>;
+// What was drawn (a picture, a text) and a key of it: a DrawnKey with the mask's place in
+// 1/64 pixels, so that equal places compare equal, or a TextKey with its scale in millionths.
+enum class Drawing { Picture, Text };
+using DrawnIndex = std::tuple<Drawing, qint64, qint64, int, int, int, int, int, int>;
 
 DrawnIndex indexOf(const PictureCache::DrawnKey& key) {
-    return {key.picture,
+    return {Drawing::Picture,
+            key.picture,
             key.mask,
             key.size.width(),
             key.size.height(),
@@ -79,6 +96,18 @@ DrawnIndex indexOf(const PictureCache::DrawnKey& key) {
             sixtyFourths(key.maskRect.y()),
             sixtyFourths(key.maskRect.width()),
             sixtyFourths(key.maskRect.height())};
+}
+
+DrawnIndex indexOf(const PictureCache::TextKey& key) {
+    return {Drawing::Text,
+            static_cast<qint64>(key.serial),
+            key.colour,
+            static_cast<int>(std::lround(key.scaleX * 1e6)),
+            static_cast<int>(std::lround(key.scaleY * 1e6)),
+            0,
+            0,
+            0,
+            0};
 }
 
 }  // namespace
@@ -112,6 +141,11 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
     void startRead(Entry& entry, const std::filesystem::path& file, bool asMask);
     void readArrived(const std::filesystem::path& file, bool asMask, const Stamp& stamp, Read read);
     const QImage* find(const DrawnIndex& index);
+    // The picture as drawn, made by `compose` if it is not at hand (and kept unless too large).
+    QImage madeNow(const DrawnIndex& index, const std::function<QImage()>& compose);
+    // The picture as drawn when it is at hand; otherwise null, with `compose` started on a worker
+    // unless it runs already.
+    QImage whenReady(const DrawnIndex& index, std::function<QImage()> compose);
     void keep(const DrawnIndex& index, const QImage& image);
     // The result of `job`, run on a worker, comes back to the event thread (if this state is
     // still there) and waits among the news until a frame hands it to `arrive`.
@@ -140,6 +174,7 @@ void PictureCache::State::post(Job job, Arrive arrive) {
     ++inFlight;
     workers().start(
         [weak = weak_from_this(), box = mailbox, job = std::move(job), arrive = std::move(arrive)]() mutable {
+            yieldToTheEventThread();
             auto result = job();
             QMetaObject::invokeMethod(
                 box.get(),
@@ -281,17 +316,28 @@ bool PictureCache::maskReading(const std::filesystem::path& file) const {
 }
 
 QImage PictureCache::drawn(const DrawnKey& key, const std::function<QImage()>& compose) {
-    const DrawnIndex index = indexOf(key);
-    if (const QImage* found = state_->find(index)) return *found;
-    QImage image = compose();
-    if (static_cast<std::size_t>(image.sizeInBytes()) <= kDrawnBudgetBytes / 4) state_->keep(index, image);
-    return image;
+    return state_->madeNow(indexOf(key), compose);
 }
 
 QImage PictureCache::drawnWhenReady(const DrawnKey& key, std::function<QImage()> compose) {
-    State& state = *state_;
-    if (state.work == Work::Now) return drawn(key, compose);
-    const DrawnIndex index = indexOf(key);
+    if (state_->work == Work::Now) return drawn(key, compose);
+    return state_->whenReady(indexOf(key), std::move(compose));
+}
+
+QImage PictureCache::textWhenReady(const TextKey& key, std::function<QImage()> make) {
+    if (state_->work == Work::Now) return state_->madeNow(indexOf(key), make);
+    return state_->whenReady(indexOf(key), std::move(make));
+}
+
+QImage PictureCache::State::madeNow(const DrawnIndex& index, const std::function<QImage()>& compose) {
+    if (const QImage* found = find(index)) return *found;
+    QImage image = compose();
+    if (static_cast<std::size_t>(image.sizeInBytes()) <= kDrawnBudgetBytes / 4) keep(index, image);
+    return image;
+}
+
+QImage PictureCache::State::whenReady(const DrawnIndex& index, std::function<QImage()> compose) {
+    State& state = *this;
     if (const QImage* found = state.find(index)) return *found;
     // Kept whatever its size once made: made again at every paint, it would never be seen.
     if (state.composing.insert(index).second)
@@ -301,6 +347,37 @@ QImage PictureCache::drawnWhenReady(const DrawnKey& key, std::function<QImage()>
         });
     return {};
 }
+
+namespace {
+
+// `read` for every one of `items`, on Qt's threads and this one, returning once all are done:
+// each thread takes the next item nobody has taken yet. A thread of Qt's that starts after the
+// last item was taken finds nothing to do and touches only what it shares.
+template <typename Item, typename Read>
+void readSideBySide(std::vector<Item>& items, const Read& read) {
+    struct Shared {
+        explicit Shared(std::size_t count) : count(count), done(static_cast<std::ptrdiff_t>(count)) {}
+        const std::size_t count;
+        std::atomic<std::size_t> next{0};
+        std::latch done;
+    };
+    const auto shared = std::make_shared<Shared>(items.size());
+    const auto work = [shared, &items, &read] {
+        for (std::size_t i; (i = shared->next++) < shared->count;) {
+            read(items[i]);
+            shared->done.count_down();
+        }
+    };
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const std::size_t helpers = std::min<std::size_t>(items.size() - 1, std::max(1, pool.maxThreadCount()));
+    // As runnables: a function given to the global pool on the event thread runs right there
+    // (event_thread_fills.cpp), which would read them all one after another.
+    for (std::size_t i = 0; i < helpers; ++i) pool.start(QRunnable::create(work));
+    work();
+    shared->done.wait();
+}
+
+}  // namespace
 
 void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
     State& state = *state_;
@@ -325,7 +402,7 @@ void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
     if (readings.size() == 1)
         read(readings.front());
     else
-        QtConcurrent::blockingMap(readings, read);
+        readSideBySide(readings, read);
     for (Reading& r : readings) {
         r.entry->image = std::move(r.read.image);
         r.entry->natural = r.read.natural;

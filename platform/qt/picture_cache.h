@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -77,6 +78,15 @@ public:
     // The same, made as the cache works: in the background, `compose` runs on a worker (it holds
     // its pictures by value) and the result is null until it has come back.
     QImage drawnWhenReady(const DrawnKey& key, std::function<QImage()> compose);
+
+    // A large text's picture (see largeText in text_layout.h), made as the cache works: at once,
+    // or on a worker with the result null until it has come back. Kept with the pictures as drawn.
+    struct TextKey {
+        std::uint64_t serial = 0;
+        QRgb colour = 0;
+        double scaleX = 1, scaleY = 1;
+    };
+    QImage textWhenReady(const TextKey& key, std::function<QImage()> make);
 
     // Results that have come back wait until a frame takes them in, so that the paints between
     // two frames all see the same pictures.

@@ -239,17 +239,11 @@ struct PictureKey {
     }
 };
 
-// A text as drawn, in device pixels: `image` goes at `offset` from the text's origin.
-struct TextPicture {
-    QImage image;
-    QPoint offset;
-};
-
 constexpr std::size_t kPictureBytes = 32 << 20;
 
-RecentlyUsed<PictureKey, TextPicture>& textPictures() {
+RecentlyUsed<PictureKey, QImage>& textPictures() {
     // Texts are painted on the event thread only; the pictures go with the application.
-    using Pictures = RecentlyUsed<PictureKey, TextPicture>;
+    using Pictures = RecentlyUsed<PictureKey, QImage>;
     static Pictures* pictures = [] {
         qAddPostRoutine([] { pictures->clear(); });
         return new Pictures(kPictureBytes);
@@ -272,54 +266,71 @@ const std::vector<QPainterPath>& outlinesOf(const LaidOutText& text) {
     return text.outlines;
 }
 
-TextPicture pictureOf(const LaidOutText& text, const QColor& colour, double scaleX, double scaleY) {
-    const QTransform scale = QTransform::fromScale(scaleX, scaleY);
-    QRectF ink;
-    for (const QPainterPath& path : outlinesOf(text)) ink |= scale.map(path).boundingRect();
-    const QRect area = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
-    TextPicture picture{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
-    picture.image.fill(Qt::transparent);
-    QPainter p(&picture.image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(scale * QTransform::fromTranslate(-area.left(), -area.top()));
-    for (const QPainterPath& path : text.outlines) p.fillPath(path, colour);
-    return picture;
+bool anyTooLarge(const LaidOutText& text, const QTransform& toDevice) {
+    if (!text.runs) text.runs = text.layout->glyphRuns();
+    return std::any_of(text.runs->begin(), text.runs->end(),
+                       [&](const QGlyphRun& run) { return tooLargeForGlyphPictures(run.rawFont(), toDevice); });
 }
 
 }  // namespace
 
-void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at) {
-    if (!text.runs) text.runs = text.layout->glyphRuns();
-    const QList<QGlyphRun>& runs = *text.runs;
+std::optional<LargeText> largeText(const QPainter& painter, const LaidOutText& text) {
     const QTransform toDevice = painter.deviceTransform();
-    const bool large = std::any_of(runs.begin(), runs.end(), [&](const QGlyphRun& run) {
-        return tooLargeForGlyphPictures(run.rawFont(), toDevice);
-    });
-    if (!large) {
-        text.layout->draw(&painter, at);
-        return;
-    }
     const QBrush& brush = painter.pen().brush();
-    if (toDevice.type() > QTransform::TxScale || brush.style() != Qt::SolidPattern) {
-        // Turned or patterned: filled where it stands.
-        for (const QPainterPath& path : outlinesOf(text)) painter.fillPath(path.translated(at), brush);
-        return;
+    if (toDevice.type() > QTransform::TxScale || brush.style() != Qt::SolidPattern || !anyTooLarge(text, toDevice))
+        return std::nullopt;
+    const QTransform scale = QTransform::fromScale(toDevice.m11(), toDevice.m22());
+    if (!text.pictureArea || text.pictureArea->scale != QSizeF(scale.m11(), scale.m22())) {
+        QRectF ink;
+        for (const QPainterPath& path : outlinesOf(text)) ink |= scale.map(path).boundingRect();
+        text.pictureArea = LaidOutText::PictureArea{QSizeF(scale.m11(), scale.m22()),
+                                                    ink.toAlignedRect().adjusted(-1, -1, 1, 1)};
     }
-    const PictureKey key{text.serial, brush.color().rgba(), toDevice.m11(), toDevice.m22()};
-    auto& pictures = textPictures();
-    const TextPicture* picture = pictures.find(key);
-    if (!picture) {
-        TextPicture made = pictureOf(text, brush.color(), key.scaleX, key.scaleY);
-        const auto bytes = static_cast<std::size_t>(made.image.sizeInBytes());
-        picture = &pictures.add(key, std::move(made), bytes);
-    }
+    const QRect area = text.pictureArea->pixels;
+    const QColor colour = brush.color();
+    return LargeText{text.serial, colour.rgba(), toDevice.m11(), toDevice.m22(), area.topLeft(),
+                     [outlines = text.outlines, colour, scale, area] {
+                         QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+                         image.fill(Qt::transparent);
+                         QPainter p(&image);
+                         p.setRenderHint(QPainter::Antialiasing);
+                         p.setTransform(scale * QTransform::fromTranslate(-area.left(), -area.top()));
+                         for (const QPainterPath& path : outlines) p.fillPath(path, colour);
+                         return image;
+                     }};
+}
+
+void drawLargeText(QPainter& painter, const QImage& picture, const LargeText& large, QPointF at) {
+    const QTransform toDevice = painter.deviceTransform();
     const QPointF origin = toDevice.map(at);
-    const QPoint target = QPoint(qRound(origin.x()), qRound(origin.y())) + picture->offset;
+    const QPoint target = QPoint(qRound(origin.x()), qRound(origin.y())) + large.offset;
     painter.save();
     // One picture pixel on one device pixel: the world transform that makes the device's own.
     painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
-    painter.drawImage(target, picture->image);
+    painter.drawImage(target, picture);
     painter.restore();
+}
+
+void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at) {
+    const std::optional<LargeText> large = largeText(painter, text);
+    if (!large) {
+        if (anyTooLarge(text, painter.deviceTransform())) {
+            // Turned or patterned: filled where it stands.
+            for (const QPainterPath& path : outlinesOf(text)) painter.fillPath(path.translated(at), painter.pen().brush());
+            return;
+        }
+        text.layout->draw(&painter, at);
+        return;
+    }
+    const PictureKey key{large->serial, large->colour, large->scaleX, large->scaleY};
+    auto& pictures = textPictures();
+    const QImage* picture = pictures.find(key);
+    if (!picture) {
+        QImage made = large->make();
+        const auto bytes = static_cast<std::size_t>(made.sizeInBytes());
+        picture = &pictures.add(key, std::move(made), bytes);
+    }
+    drawLargeText(painter, *picture, *large, at);
 }
 
 QRectF inkBounds(const LaidOutText& text) {

@@ -8,12 +8,14 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
 #include <QTextLayout>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,13 @@ struct LaidOutText {
     // for Qt's glyph pictures (see drawLaidOut).
     mutable std::optional<QList<QGlyphRun>> runs;
     mutable std::vector<QPainterPath> outlines;
+    // Where the picture of a large text lies from its origin, in device pixels, at the scale it
+    // was last drawn at.
+    struct PictureArea {
+        QSizeF scale;
+        QRect pixels;
+    };
+    mutable std::optional<PictureArea> pictureArea;
 };
 
 LaidOutText layOutText(const std::string& text, const engine::TextStyle& style);
@@ -58,6 +67,22 @@ const LaidOutText& cachedLayout(const std::string& text, const engine::TextStyle
 // at its scale, into a picture of its own that later paints copy, at the nearest whole device
 // pixel. The pictures of the most recently drawn texts are kept, up to 32 MB.
 void drawLaidOut(QPainter& painter, const LaidOutText& text, QPointF at);
+// A text too large for Qt's glyph pictures, as drawLaidOut draws it for the painter as it is
+// now: a picture made once by `make` (which holds the outlines by value and may run on any
+// thread), in the pen's colour at the painter's scale, copied at `offset` device pixels from the
+// text's origin. Nothing for a text that Qt draws from its glyph pictures, and for one turned or
+// patterned, which drawLaidOut fills where it stands.
+struct LargeText {
+    std::uint64_t serial;
+    QRgb colour;
+    double scaleX, scaleY;
+    QPoint offset;
+    std::function<QImage()> make;
+};
+std::optional<LargeText> largeText(const QPainter& painter, const LaidOutText& text);
+// Copies the picture that `large.make` made with its top left corner where it belongs for the
+// text's box at `at`, at the nearest whole device pixel.
+void drawLargeText(QPainter& painter, const QImage& picture, const LargeText& large, QPointF at);
 // Where the glyphs' ink lies, in the layout's coordinates: vowels and tone marks may stand out
 // of the lines' box.
 QRectF inkBounds(const LaidOutText& text);

@@ -245,4 +245,40 @@ TEST_F(PictureBackgroundTest, APictureWaitsForItsMaskInsteadOfShowingUncut) {
     EXPECT_FALSE(firstDifference(stage.frame, paintedAtOnce(*stage.root)));
 }
 
+// A title too large for Qt's glyph pictures is filled once into a picture of its own: in the
+// window on a worker, like the pictures, so that the first paint of a screen with large texts
+// fills none of them.
+TEST_F(PictureBackgroundTest, ALargeTextIsLeftOutUntilItsPictureComesAndThenDrawnAsAPaintAtOnceDraws) {
+    auto root = engine::Group::make();
+    auto page = engine::newRect(*root, 0, 0, kContent.width, kContent.height);
+    page->anchorX = page->anchorY = 0;
+    page->fill = engine::Color::white();
+    auto title = engine::newText(*root, "ร้านค้าของฉัน 1,250.00", 20, 40, {engine::Font::systemBold(), 30});
+    title->anchorX = title->anchorY = 0;
+    title->color = engine::Color::rgb255(20, 60, 140);
+    auto small = engine::newText(*root, "ร้านที่ 1", 20, 120, {engine::Font::system(), 14});
+
+    QImage frame(kPixelWidth, kPixelHeight, QImage::Format_RGB32);
+    const auto letterbox = qtplatform::Letterbox::fit(frame.size(), kContent);
+    qtplatform::PictureCache pictures(kPixelsPerPoint, Work::Background);
+    qtplatform::FramePainter painter;
+    painter.paint(frame, *root, kContent, letterbox, pictures, nullptr);
+    EXPECT_EQ(pictures.working(), 1u) << "the title alone is made on a worker";
+    EXPECT_TRUE(painter.waiting());
+    title->visible = false;
+    const QImage withoutTitle = paintedAtOnce(*root);
+    EXPECT_FALSE(firstDifference(frame, withoutTitle)) << "the small text is drawn at once, the title not yet";
+    title->visible = true;
+
+    settle(pictures);
+    EXPECT_TRUE(pictures.hasNews());
+    const QRegion painted = painter.paint(frame, *root, kContent, letterbox, pictures, nullptr);
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_FALSE(painter.waiting());
+    const auto difference = firstDifference(frame, paintedAtOnce(*root));
+    EXPECT_FALSE(difference) << "at " << difference->x() << "," << difference->y();
+    EXPECT_TRUE(firstDifference(frame, withoutTitle)) << "the title is drawn";
+    EXPECT_TRUE(painter.paint(frame, *root, kContent, letterbox, pictures, nullptr).isEmpty());
+}
+
 }  // namespace
