@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qtplatform {
 
@@ -79,7 +80,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override { event->accept(); }
 };
 
-AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&parent) {
+QColor alertButtonInk() { return kButtonInk; }
+
+AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&parent), alert_(alert) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     auto* column = new QVBoxLayout(this);
@@ -98,6 +101,7 @@ AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&p
         ink.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(ink);
         column->addWidget(label);
+        (std::strcmp(name, "title") == 0 ? title_ : message_) = label;
     }
     stacked_ = alert.buttons.size() > 2;
     auto* row = new QBoxLayout(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

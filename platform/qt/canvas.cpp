@@ -142,7 +142,7 @@ ScreenParts Canvas::parts() {
     parts.overlays = platform_.overlays();
     parts.statusBarHeight = platform_.device().statusBarHeight;
     parts.clock = fixedClock_.isEmpty() ? QTime::currentTime().toString("HH:mm") : fixedClock_;
-    parts.spinnerTurn = static_cast<double>(clock_.elapsed() % 1000) / 1000;
+    parts.spinnerTurn = stillSpinner_ ? *stillSpinner_ : static_cast<double>(clock_.elapsed() % 1000) / 1000;
     parts.fields = fields_.shownWidgets();
     parts.keyboard = keyboard_->layout();
     parts.window = letterbox();

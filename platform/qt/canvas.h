@@ -45,6 +45,8 @@ public:
     void overlaysChanged();
     // A fixed clock in the status bar (tours: screenshots that do not change with the time).
     void setFixedClock(QString clock) { fixedClock_ = std::move(clock); }
+    // The activity indicator's arc drawn at one turn, still (tours, for the same reason).
+    void setStillSpinner(double turn) { stillSpinner_ = turn; }
     // Called at the end of every paint of the display tree with all its pictures in it, none
     // still being read or made (the start-up benchmark).
     void setAfterPaint(std::function<void()> afterPaint) { afterPaint_ = std::move(afterPaint); }
@@ -86,6 +88,7 @@ private:
     // What changed since the last frame: that part of the window is painted again.
     FramePainter framePainter_;
     QElapsedTimer clock_;
+    std::optional<double> stillSpinner_;
     QTimer animation_;  // spinner frames and the status-bar clock
     QString fixedClock_;
     // Above the native fields, as the phone's keyboard and its own overlays are.

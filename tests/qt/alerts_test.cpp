@@ -2,8 +2,11 @@
 // that takes a touch or a key.
 #include "phone_window_fixture.h"
 
+#include "platform/qt/drawn_texts.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -206,6 +209,43 @@ TEST_F(Alerts, AnAlertIsDrawnAtThePhonesScaleCentredOverItsDimmedScreen) {
         open.back().box->escapeButton()->click();
         runEvents();
     }
+}
+
+// The check of a screenshot's texts, while an alert is open, holds the alert's title, message and
+// buttons to being drawn: the alert as drawn passes, and with any one of them wiped out of the
+// picture (the box's own colour over it) the check fails, naming it.
+TEST_F(Alerts, AShotWithAnAlertOpenHasItsTitleMessageAndButtonsDrawn) {
+    auto background = engine::newRect(engine.stage(), engine.content().width / 2, engine.content().height / 2,
+                                      engine.content().width, engine.content().height);
+    background->fill = engine::Color::white();
+    driver.requestFrame();
+    runEvents();
+    platform.showAlert({"คำเตือน", "ยืนยันลบรูปภาพนี้ใช่หรือไม่", {"ยกเลิก", "ลบ"}, 0, std::nullopt}, {});
+    runEvents();
+    const QImage shot = canvas().screenshot();
+    const qtplatform::ScreenParts parts = canvas().parts();
+    EXPECT_EQ(qtplatform::undrawnTexts("shot alert", shot, parts, canvas().fields()), std::vector<std::string>{});
+
+    const qtplatform::AlertTexts seen = qtplatform::alertTextsToSee(parts, shot.size());
+    EXPECT_TRUE(seen.missing.empty());
+    std::vector<std::string> named;
+    for (const shots::DrawnText& text : seen.texts) named.push_back(text.what);
+    EXPECT_EQ(named, (std::vector<std::string>{"the alert's title \"คำเตือน\"",
+                                                "the alert's message \"ยืนยันลบรูปภาพนี้ใช่หรือไม่\"",
+                                                "the alert's button \"ยกเลิก\"", "the alert's button \"ลบ\""}));
+    for (const shots::DrawnText& text : seen.texts) {
+        QImage blank = shot.copy();
+        QPainter p(&blank);
+        const QRect box(text.box.left, text.box.top, text.box.right - text.box.left, text.box.bottom - text.box.top);
+        p.fillRect(box, blank.pixelColor(box.left() + 1, box.top() + 1));
+        p.end();
+        const auto failures = qtplatform::undrawnTexts("shot alert", blank, parts, canvas().fields());
+        ASSERT_EQ(failures.size(), 1u) << text.what;
+        EXPECT_EQ(failures[0].rfind("shot alert: " + text.what + " at ", 0), 0u) << failures[0];
+        EXPECT_NE(failures[0].find("is not drawn"), std::string::npos) << failures[0];
+    }
+    platform.alerts().open().back().box->escapeButton()->click();
+    runEvents();
 }
 
 }  // namespace
