@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +58,32 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
+};
+
+}  // namespace
+
+namespace {
+
+// Where an answered alert's box was, for a moment: the second click of a double click on its
+// button would else reach the screen behind (a field, a chooser, a row). Draws nothing.
+class AnswerCatcher : public QWidget {
+public:
+    AnswerCatcher(QWidget& parent, const QRect& box) : QWidget(&parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setGeometry(box);
+        show();
+        raise();
+        QTimer::singleShot(kDoubleClickMs, this, [this] { deleteLater(); });
+    }
+    static constexpr int kDoubleClickMs = 400;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
 };
 
 }  // namespace
@@ -216,6 +243,7 @@ void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen
             // field behind the alert, which would open its keyboard: the focus goes nowhere, and
             // the keys are the window's again.
             if (QWidget* focused = box->focusWidget(); focused && focused->hasFocus()) focused->clearFocus();
+            if (window_) new AnswerCatcher(*window_, box->geometry());
             box->close();
             layOut();
             driver_.deliver([chosen, index] {

@@ -337,3 +337,41 @@ TEST_F(Alerts, AnsweringAnAlertOpensNoKeyboardByItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// A double click on an alert's button: the first answers it, the second comes where the box was
+// and reached the screen behind it (here a row that counts its taps). A moment later, or beside
+// the box, a click is the screen's again.
+TEST_F(Alerts, TheSecondClickOfADoubleClickOnAnAnswerReachesNothingBehind) {
+    auto row = engine::newRect(engine.stage(), 160, 284, 320, 300);
+    int taps = 0;
+    row->addTouchListener([&](const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchPhase::Began) ++taps;
+        return true;
+    });
+    driver.requestFrame();
+    runEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Chosen chosen;
+    platform.showAlert({"คำเตือน", "บันทึกสำเร็จ", {"ตกลง"}}, chosen.record());
+    runEvents();
+    QAbstractButton* ok = platform.alerts().open().back().box->buttons().front();
+    const QPoint where = ok->mapTo(&window, ok->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    ASSERT_EQ(chosen.indexes, std::vector<int>{0});
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    EXPECT_EQ(taps, 0) << "the second click of the double click";
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 160));
+    runEvents();
+    EXPECT_EQ(taps, 1) << "a click beside the box";
+    QTest::qWait(500);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    EXPECT_EQ(taps, 2) << "a click there a moment later";
+    EXPECT_EQ(chosen.indexes, std::vector<int>{0});
+}
+
+}  // namespace
