@@ -117,6 +117,17 @@ std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size
     return native;
 }
 
+std::unordered_set<const TextField*> paintedTextFields(const Group& root, Size content) {
+    std::vector<std::shared_ptr<TextField>> all;
+    collectTextFields(root, all);
+    std::unordered_set<const TextField*> painted;
+    if (all.empty()) return painted;
+    for (const auto& field : all)
+        if (isShown(*field, content)) painted.insert(field.get());
+    for (const auto& field : nativeTextFields(root, content)) painted.erase(field.get());
+    return painted;
+}
+
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content) {
     std::vector<std::shared_ptr<Text>> found;
     walkTopmostFirst(root, [&](const std::shared_ptr<DisplayObject>& object) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -25,6 +26,9 @@ bool isFieldShown(const TextField& field, Size content);
 // shown field is drawn by the platform as pixels in its place, its text cut by its clip and
 // under whatever covers it.
 std::vector<std::shared_ptr<TextField>> nativeTextFields(const Group& root, Size content);
+
+// The fields that the platform draws as pixels: shown, but with no native input over them.
+std::unordered_set<const TextField*> paintedTextFields(const Group& root, Size content);
 
 // Shown texts whose whole text equals `text`, topmost first.
 std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string_view text, Size content);

@@ -23,11 +23,13 @@ const usage = `usage: bench.mjs --origin URL --ca FILE --work DIR --reply FILE -
   --reply FILE    the myshoplist reply to answer with (orvani-bench-tableview --prepare)
   --picture FILE  the picture every shop shows
   --runs N        cold loads (default 5); --frames N: dragging frames (default 300)
+  --profile FILE  writes the renderer's CPU profile of the drag to FILE (.cpuprofile, for
+                  DevTools) and prints the functions that took the most of it
 `;
 
 function parse(argv) {
   const names = { '--origin': 'origin', '--ca': 'ca', '--work': 'work', '--reply': 'reply', '--picture': 'picture',
-                  '--runs': 'runs', '--frames': 'frames' };
+                  '--runs': 'runs', '--frames': 'frames', '--profile': 'profile' };
   const how = { program: 'bench.mjs', usage };
   const options = parseOptions(argv, { ...how, names, defaults: { runs: 5, frames: 300 },
                                        needed: ['--origin', '--ca', '--work', '--reply', '--picture'] });
@@ -111,6 +113,25 @@ const percentile = (values, p) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 
+// The functions with the most time of their own in a CPU profile, idle time aside.
+function printProfile(profile) {
+  const self = new Map();
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const gaps = profile.timeDeltas;
+  let total = 0;
+  profile.samples.forEach((id, i) => {
+    const { callFrame } = byId.get(id);
+    if (callFrame.functionName === '(idle)') return;
+    const name = `${callFrame.functionName || '(anonymous)'} ${path.basename(callFrame.url)}:${callFrame.lineNumber + 1}`;
+    const took = (gaps[i + 1] ?? 0) / 1000;
+    self.set(name, (self.get(name) ?? 0) + took);
+    total += took;
+  });
+  console.log(`drag profile: ${ms(total)} busy; the most by function (self time):`);
+  for (const [name, took] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15))
+    console.log(`  ${ms(took).padStart(10)}  ${(100 * took / total).toFixed(1).padStart(5)} %  ${name}`);
+}
+
 async function phone(options, name) {
   const home = homeTrusting(path.join(options.work, `${name}-home`), options.ca);
   const context = await launchPhone({ home, profile: path.join(options.work, `${name}-profile`), position: null });
@@ -186,6 +207,11 @@ async function shopList(options) {
   const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
   const taskBefore = await metric('TaskDuration');
   const framesBefore = await page.evaluate(() => globalThis.__bench.frames.length);
+  if (options.profile) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    await cdp.send('Profiler.start');
+  }
   let moved = 0;
   while (moved < options.frames) {
     let y = 800;
@@ -199,6 +225,11 @@ async function shopList(options) {
     await frameDone();
   }
   const taskAfter = await metric('TaskDuration');
+  if (options.profile) {
+    const { profile } = await cdp.send('Profiler.stop');
+    fs.writeFileSync(options.profile, JSON.stringify(profile));
+    printProfile(profile);
+  }
   const drawn = (await page.evaluate(() => globalThis.__bench.frames)).slice(framesBefore);
   const frames = drawn.map((frame) => frame.all);
   const app = drawn.map((frame) => frame.app);

@@ -10,7 +10,8 @@
 # BUILD_DIR: the default build (the stand-in, the Qt app and its benchmarks); SITE_DIR: the web
 # app (default build/web/site, with webapp/add_to_site.sh applied); RUNS cold loads (default 5);
 # FRAMES dragging frames (default 300). Goals: compressed app under 3 MB, load → first frame
-# under 1 s, drag p95 under 4 ms a frame.
+# under 1 s, drag p95 under 4 ms a frame. ORVANI_WEB_PROFILE=FILE also writes the renderer's CPU
+# profile of the drag to FILE and prints where it went.
 set -euo pipefail
 case ${1:-} in
   -h|--help|"") echo "usage: bench/web/run.sh BUILD_DIR [SITE_DIR] [RUNS] [FRAMES]"; [ -n "${1:-}" ]; exit $? ;;
@@ -64,7 +65,8 @@ TOUR
 pid=$("$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$work/standin" 0 --web "$work/site")
 port=$(sed -n 's/^orvani-standin listening on https:\/\/127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/standin/standin.out")
 node "$here/bench.mjs" --origin "https://localhost:$port" --ca "$root/.standin/certs/ca.pem" --work "$work/chromium" \
-  --reply "$work/reply.json" --picture "$root/assets/avatar-sample@2x.jpg" --runs "$runs" --frames "$frames"
+  --reply "$work/reply.json" --picture "$root/assets/avatar-sample@2x.jpg" --runs "$runs" --frames "$frames" \
+  ${ORVANI_WEB_PROFILE:+--profile "$ORVANI_WEB_PROFILE"}
 
 echo "== the Qt build, offscreen at 1080 x 1920"
 "$root/bench/startup/run.sh" "$build" "$runs" | tail -n 3 | sed 's/^/  /'

@@ -208,6 +208,10 @@ void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen
     const std::vector<QAbstractButton*> buttons = box->buttons();
     for (size_t i = 0; i < buttons.size(); ++i) {
         QObject::connect(buttons[i], &QAbstractButton::clicked, box, [this, box, chosen, index = static_cast<int>(i)] {
+            // Hiding the focused button would hand the focus to the next widget in the window, a
+            // field behind the alert, which would open its keyboard: the focus goes nowhere, and
+            // the keys are the window's again.
+            if (QWidget* focused = box->focusWidget(); focused && focused->hasFocus()) focused->clearFocus();
             box->close();
             layOut();
             driver_.deliver([chosen, index] {

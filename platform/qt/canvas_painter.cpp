@@ -276,14 +276,7 @@ struct Lister {
 }  // namespace
 
 PaintedFields paintedFields(const engine::Group& root, engine::Size content) {
-    std::vector<std::shared_ptr<engine::TextField>> all;
-    engine::collectTextFields(root, all);
-    PaintedFields painted;
-    if (all.empty()) return painted;
-    for (const auto& field : all)
-        if (engine::isShown(*field, content)) painted.insert(field.get());
-    for (const auto& field : engine::nativeTextFields(root, content)) painted.erase(field.get());
-    return painted;
+    return engine::paintedTextFields(root, content);
 }
 
 std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& toDevice, const QRectF& area,

@@ -6,7 +6,7 @@
 // No plain-text fallback: without a keychain the calls fail.
 #pragma once
 
-#include "engine/platform.h"
+#include "services.h"
 
 #include <QObject>
 #include <QString>
@@ -16,21 +16,19 @@
 
 namespace qtplatform {
 
-class Keychain {
+class Keychain final : public SecretStore {
 public:
-    using Deliver = std::function<void(std::function<void()>)>;
-
     Keychain(QString service, Deliver deliver);
     // Waits for the calls already made, so that a PIN written just before the end is kept; their
     // results are dropped.
-    ~Keychain();
+    ~Keychain() override;
     Keychain(const Keychain&) = delete;
     Keychain& operator=(const Keychain&) = delete;
 
-    void read(const std::string& key, std::function<void(const engine::SecretRead&)> done);
-    void write(const std::string& key, const std::string& value, std::function<void(bool)> done);
+    void read(const std::string& key, std::function<void(const engine::SecretRead&)> done) override;
+    void write(const std::string& key, const std::string& value, std::function<void(bool)> done) override;
     // Deleting a secret that is not there succeeds.
-    void remove(const std::string& key, std::function<void(bool)> done);
+    void remove(const std::string& key, std::function<void(bool)> done) override;
 
 private:
     // Runs `job` on the keychain's thread; the completion it returns goes to `deliver`.

@@ -129,18 +129,23 @@ int main(int argc, char** argv) {
     // What the first frame does not need is loaded once it is up. With --bench-first-frame the
     // timing is printed once the first paint that shows the splash screen has ended, the status
     // bar over it included; the app then ends without waiting for the splash screen's decision.
+    // The modules start loading once the first frame is on the screen: a load under way holds the
+    // dynamic loader's lock, which the end of that frame may need too.
     window.canvas().setAfterPaint([&startup, &engine, &platform, bench = options.benchFirstFrame,
-                                   printed = false]() mutable {
-        platform.loadNetworkSoon();
-        if (!bench || printed || !splashShown(engine)) return;
-        printed = true;
-        startup.reached(StartupProbe::Stage::Paint);
-        QTimer::singleShot(0, [&startup] {
-            startup.reached(StartupProbe::Stage::Shown);
-            std::printf("%s\n", startup.firstFrameLine().c_str());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
+                                   printed = false, modulesAsked = false]() mutable {
+        if (bench && !printed && splashShown(engine)) {
+            printed = true;
+            startup.reached(StartupProbe::Stage::Paint);
+            QTimer::singleShot(0, [&startup] {
+                startup.reached(StartupProbe::Stage::Shown);
+                std::printf("%s\n", startup.firstFrameLine().c_str());
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        if (modulesAsked) return;
+        modulesAsked = true;
+        QTimer::singleShot(0, [&platform] { platform.loadModulesSoon(); });
     });
 
     orvani::AppHandle app;

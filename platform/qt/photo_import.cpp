@@ -33,8 +33,6 @@ QImage flattened(const QImage& image) {
 
 }  // namespace
 
-void limitImageAllocation() { QImageReader::setAllocationLimit(kImageAllocationLimitMb); }
-
 PhotoImport importPhoto(const std::filesystem::path& source, const std::filesystem::path& target) {
     const QFileInfo file(qpath(source));
     if (!file.exists() || !file.isFile() || !file.isReadable()) return refused("cannot read the file");

@@ -17,7 +17,7 @@ constexpr int kPhotoLongestSide = 1280;
 constexpr std::int64_t kPhotoMostPixels = 100'000'000;
 // Qt's ceiling for one decoded picture, in megabytes: the largest picture taken, four bytes a
 // pixel. It applies to every picture that Qt reads in this process; set it on the event thread
-// before anything is read.
+// before anything is read (the photo library does, photo_library.cpp).
 constexpr int kImageAllocationLimitMb = 400;
 void limitImageAllocation();
 

@@ -1,7 +1,5 @@
 #include "photo_library.h"
 
-#include "photo_import.h"
-
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -22,7 +20,10 @@ QString pictureFilter() {
 
 }  // namespace
 
-PhotoLibrary::PhotoLibrary(Deliver deliver, Log log) : deliver_(std::move(deliver)), log_(std::move(log)) {
+void limitImageAllocation() { QImageReader::setAllocationLimit(kImageAllocationLimitMb); }
+
+PhotoLibrary::PhotoLibrary(Deliver deliver, Log log, Import import)
+    : deliver_(std::move(deliver)), log_(std::move(log)), import_(std::move(import)) {
     workers_.setMaxThreadCount(1);
     limitImageAllocation();
 }
@@ -96,7 +97,7 @@ void PhotoLibrary::finish(std::optional<std::filesystem::path> chosen) {
                 if (!result.ok) log_("photo library: " + source.filename().string() + " is not used: " + result.why);
                 answer(done, result.ok ? engine::PhotoPick::Chosen : engine::PhotoPick::Unusable);
             });
-    watcher->setFuture(QtConcurrent::run(&workers_, importPhoto, *chosen, pick.target));
+    watcher->setFuture(QtConcurrent::run(&workers_, import_, *chosen, pick.target));
 }
 
 void PhotoLibrary::answer(const std::function<void(engine::PhotoPick)>& done, engine::PhotoPick answer) {

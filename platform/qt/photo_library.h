@@ -1,12 +1,15 @@
 // The phone's photo library on the desktop: a file dialog for pictures that starts in the
 // user's pictures folder and leaves the event loop running (as the phone's picker does), and
-// the chosen file made into a phone-sized JPEG off the event thread (photo_import.h). The
+// the chosen file made into a phone-sized JPEG off the event thread (photo_import.h, by way of
+// `import`, which the platform takes from the services module). The
 // answer reaches the app through `deliver`, once per pick; a pick whose result is still being
 // made when the library goes away is never answered.
 //
 // A tour chooses instead of the agent: for the open pick, or else for the next one, which then
 // opens no dialog.
 #pragma once
+
+#include "photo_import.h"
 
 #include "engine/platform.h"
 
@@ -28,8 +31,10 @@ class PhotoLibrary : public QObject {
 public:
     using Deliver = std::function<void(std::function<void()>)>;
     using Log = std::function<void(std::string_view)>;
+    // Makes `target` from the chosen `source`; runs on a worker.
+    using Import = std::function<PhotoImport(const std::filesystem::path& source, const std::filesystem::path& target)>;
 
-    PhotoLibrary(Deliver deliver, Log log);
+    PhotoLibrary(Deliver deliver, Log log, Import import);
     ~PhotoLibrary() override;
 
     // The window that the dialog belongs to.
@@ -56,6 +61,7 @@ private:
 
     Deliver deliver_;
     Log log_;
+    Import import_;
     QPointer<QWidget> window_;
     QPointer<QFileDialog> dialog_;
     std::optional<Pick> open_;

@@ -8,12 +8,14 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <list>
 #include <map>
 #include <set>
@@ -346,6 +348,37 @@ QImage PictureCache::State::whenReady(const DrawnIndex& index, std::function<QIm
     return {};
 }
 
+namespace {
+
+// `read` for every one of `items`, on Qt's threads and this one, returning once all are done:
+// each thread takes the next item nobody has taken yet. A thread of Qt's that starts after the
+// last item was taken finds nothing to do and touches only what it shares.
+template <typename Item, typename Read>
+void readSideBySide(std::vector<Item>& items, const Read& read) {
+    struct Shared {
+        explicit Shared(std::size_t count) : count(count), done(static_cast<std::ptrdiff_t>(count)) {}
+        const std::size_t count;
+        std::atomic<std::size_t> next{0};
+        std::latch done;
+    };
+    const auto shared = std::make_shared<Shared>(items.size());
+    const auto work = [shared, &items, &read] {
+        for (std::size_t i; (i = shared->next++) < shared->count;) {
+            read(items[i]);
+            shared->done.count_down();
+        }
+    };
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const std::size_t helpers = std::min<std::size_t>(items.size() - 1, std::max(1, pool.maxThreadCount()));
+    // As runnables: a function given to the global pool on the event thread runs right there
+    // (event_thread_fills.cpp), which would read them all one after another.
+    for (std::size_t i = 0; i < helpers; ++i) pool.start(QRunnable::create(work));
+    work();
+    shared->done.wait();
+}
+
+}  // namespace
+
 void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
     State& state = *state_;
     struct Reading {
@@ -369,7 +402,7 @@ void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
     if (readings.size() == 1)
         read(readings.front());
     else
-        QtConcurrent::blockingMap(readings, read);
+        readSideBySide(readings, read);
     for (Reading& r : readings) {
         r.entry->image = std::move(r.read.image);
         r.entry->natural = r.read.natural;

@@ -10,6 +10,7 @@
 
 #include "engine/map_view.h"
 #include "engine/platform.h"
+#include "services.h"
 
 #include <QObject>
 #include <QTimer>
@@ -31,11 +32,8 @@ struct PositionSource {
     std::filesystem::path nmeaLog;  // Kind::Nmea
 };
 
-class Positioning : public QObject {
+class Positioning final : public QObject, public PositionReports {
 public:
-    using Deliver = std::function<void(std::function<void()>)>;
-    using Log = std::function<void(std::string_view)>;
-    using Listener = std::function<void(const engine::PositionReport&)>;
 
     static constexpr int kFixedIntervalMs = 3000;
 
@@ -43,11 +41,11 @@ public:
     ~Positioning() override;
 
     // A running subscription goes on with the new source at once.
-    void setSource(PositionSource source);
+    void setSource(PositionSource source) override;
     const PositionSource& source() const { return source_; }
 
-    void start(Listener listener);
-    void stop();
+    void start(Listener listener) override;
+    void stop() override;
 
 private:
     void begin();

@@ -12,12 +12,16 @@ namespace qtplatform {
 
 QtPlatform::QtPlatform(int pixelWidth, int pixelHeight, AppFolders folders)
     : folders_(std::move(folders)),
-      keychain_(QStringLiteral("orvani-agent"), [this](std::function<void()> event) { driver().deliver(std::move(event)); }),
-      networkModule_(ORVANI_NETWORK_MODULE),
-      positioning_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
-                   [this](std::string_view line) { log(line); }),
+      networkModule_(ORVANI_NETWORK_MODULE, kMakeTransfers),
+      servicesModule_(ORVANI_SERVICES_MODULE, kGetServices),
       photos_([this](std::function<void()> event) { driver().deliver(std::move(event)); },
-              [this](std::string_view line) { log(line); }),
+              [this](std::string_view line) { log(line); },
+              [this](const std::filesystem::path& source, const std::filesystem::path& target) {
+                  std::string error;
+                  const Services* services = this->services(error);
+                  if (!services) return PhotoImport{false, "no photo import: " + error};
+                  return services->importPhoto(source, target);
+              }),
       tiles_(ORVANI_TILE_URL, folders_.caches / "tiles",
              [this](const std::string& url, const std::filesystem::path& target,
                     std::function<void(const engine::DownloadEvent&)> listener) {
@@ -94,11 +98,64 @@ Transfers* QtPlatform::transfers() {
     if (networkTried_) return network_.get();
     networkTried_ = true;
     std::string error;
-    network_ = networkModule_.make({[this](std::function<void()> event) { driver().deliver(std::move(event)); },
-                                    [this](std::string_view line) { log(line); }, QStringLiteral(ORVANI_DEV_CA_FILE)},
-                                   error);
+    if (auto make = reinterpret_cast<MakeTransfers>(networkModule_.entry(error)))
+        network_.reset(make({[this](std::function<void()> event) { driver().deliver(std::move(event)); },
+                             [this](std::string_view line) { log(line); }, QStringLiteral(ORVANI_DEV_CA_FILE)}));
     if (!network_) log("no network: " + error);
     return network_.get();
+}
+
+const Services* QtPlatform::services(std::string& error) {
+    auto get = reinterpret_cast<GetServices>(servicesModule_.entry(error));
+    if (!get) {
+        std::call_once(servicesFailureLogged_, [this, &error] {
+            log("no keychain, positioning or photo import: " + error);
+        });
+        return nullptr;
+    }
+    return get();
+}
+
+SecretStore* QtPlatform::keychain() {
+    if (keychainTried_) return keychain_.get();
+    keychainTried_ = true;
+    std::string error;
+    if (const Services* services = this->services(error))
+        keychain_ = services->makeKeychain(QStringLiteral("orvani-agent"),
+                                           [this](std::function<void()> event) { driver().deliver(std::move(event)); });
+    return keychain_.get();
+}
+
+void QtPlatform::readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) {
+    if (SecretStore* store = keychain()) return store->read(key, std::move(done));
+    driver().deliver([done = std::move(done)] { done({false, std::nullopt}); });
+}
+
+void QtPlatform::writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) {
+    if (SecretStore* store = keychain()) return store->write(key, value, std::move(done));
+    driver().deliver([done = std::move(done)] { done(false); });
+}
+
+void QtPlatform::deleteSecret(const std::string& key, std::function<void(bool)> done) {
+    if (SecretStore* store = keychain()) return store->remove(key, std::move(done));
+    driver().deliver([done = std::move(done)] { done(false); });
+}
+
+PositionReports* QtPlatform::positioning() {
+    if (positioningTried_) return positioning_.get();
+    positioningTried_ = true;
+    std::string error;
+    if (const Services* services = this->services(error)) {
+        positioning_ = services->makePositioning([this](std::function<void()> event) { driver().deliver(std::move(event)); },
+                                                 [this](std::string_view line) { log(line); });
+        positioning_->setSource(positionSource_);
+    }
+    return positioning_.get();
+}
+
+void QtPlatform::setPositionSource(PositionSource source) {
+    positionSource_ = source;
+    if (positioning_) positioning_->setSource(std::move(source));
 }
 
 void QtPlatform::request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
@@ -136,10 +193,12 @@ void QtPlatform::exitApp() {
 }
 
 void QtPlatform::startPositionUpdates(std::function<void(const engine::PositionReport&)> listener) {
-    positioning_.start(std::move(listener));
+    if (PositionReports* reports = positioning()) reports->start(std::move(listener));
 }
 
-void QtPlatform::stopPositionUpdates() { positioning_.stop(); }
+void QtPlatform::stopPositionUpdates() {
+    if (positioning_) positioning_->stop();
+}
 
 void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName,
                            std::function<void(engine::PhotoPick)> done) {
@@ -149,7 +208,7 @@ void QtPlatform::pickPhoto(engine::Folder folder, const std::string& fileName,
 
 void QtPlatform::shutDown() {
     sendApplicationExit();
-    positioning_.stop();
+    if (positioning_) positioning_->stop();
     networkTried_ = true;
     network_.reset();
 }

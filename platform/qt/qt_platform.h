@@ -8,17 +8,19 @@
 #include "alerts.h"
 #include "app_folders.h"
 #include "engine_driver.h"
-#include "keychain.h"
 #include "map_tiles.h"
-#include "network_module.h"
+#include "module.h"
 #include "overlays.h"
 #include "photo_library.h"
 #include "positioning.h"
+#include "services.h"
+#include "transfers.h"
 
 #include "engine/platform.h"
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace qtplatform {
@@ -30,9 +32,12 @@ public:
 
     // The driver that every completion and alert choice goes through; set before launch.
     void setDriver(EngineDriver& driver);
-    // Starts loading the HTTP side on a thread of its own (after the first frame): the first
-    // request then finds it ready.
-    void loadNetworkSoon() { networkModule_.loadInBackground(); }
+    // Starts loading the HTTP side and the system's services, each on a thread of its own (after
+    // the first frame): the first request, or the first read of the keychain, then finds it ready.
+    void loadModulesSoon() {
+        networkModule_.loadInBackground();
+        servicesModule_.loadInBackground();
+    }
     // Has the HTTP side loaded now, waiting for a load under way: for benchmarks that measure a
     // screen as the app shows it, long after the launch has loaded it.
     void loadNetworkNow() { transfers(); }
@@ -42,7 +47,7 @@ public:
     // screen: they take the keyboard away, as on a phone.
     void setKeyboardTaker(std::function<void()> take) { takeKeyboard_ = std::move(take); }
     // Where position reports come from (none until set).
-    void setPositionSource(PositionSource source) { positioning_.setSource(std::move(source)); }
+    void setPositionSource(PositionSource source);
 
     engine::DeviceInfo device() const override { return device_; }
     void log(std::string_view line) override;
@@ -59,15 +64,10 @@ public:
     void download(const std::string& url, const std::string& fileName,
                   std::function<void(const engine::DownloadEvent&)> listener) override;
 
-    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override {
-        keychain_.read(key, std::move(done));
-    }
-    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
-        keychain_.write(key, value, std::move(done));
-    }
-    void deleteSecret(const std::string& key, std::function<void(bool)> done) override {
-        keychain_.remove(key, std::move(done));
-    }
+    // Without the services module, every keychain call fails.
+    void readSecret(const std::string& key, std::function<void(const engine::SecretRead&)> done) override;
+    void writeSecret(const std::string& key, const std::string& value, std::function<void(bool)> done) override;
+    void deleteSecret(const std::string& key, std::function<void(bool)> done) override;
 
     void initPush(engine::PushConfig config, engine::NotificationHandler onNotification,
                   engine::PushIdHandler onId) override;
@@ -84,7 +84,6 @@ public:
 
     const OverlayState& overlays() const { return overlays_; }
     Alerts& alerts() { return *alerts_; }
-    Positioning& positioning() { return positioning_; }
     PhotoLibrary& photoLibrary() { return photos_; }
     MapTiles& mapTiles() { return tiles_; }
     // What the push service would do when a notification arrives (the tour's `push`).
@@ -96,14 +95,25 @@ private:
     // The HTTP side, loaded at the first call; nothing after shutDown or when the module cannot
     // be loaded.
     Transfers* transfers();
+    // The system's services, loaded at the first call; nothing, with `error` saying why, when the
+    // module cannot be loaded (the first failure goes to the log). Any thread.
+    const Services* services(std::string& error);
+    // Made from the services at the first use on the event thread; nothing without them.
+    SecretStore* keychain();
+    PositionReports* positioning();
 
     engine::DeviceInfo device_;
     AppFolders folders_;
-    Keychain keychain_;
-    NetworkModule networkModule_;
+    Module networkModule_;
     std::unique_ptr<Transfers> network_;
     bool networkTried_ = false;
-    Positioning positioning_;
+    Module servicesModule_;
+    std::once_flag servicesFailureLogged_;
+    std::unique_ptr<SecretStore> keychain_;
+    bool keychainTried_ = false;
+    PositionSource positionSource_;
+    std::unique_ptr<PositionReports> positioning_;
+    bool positioningTried_ = false;
     PhotoLibrary photos_;
     MapTiles tiles_;
     std::unique_ptr<Alerts> alerts_;

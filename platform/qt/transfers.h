@@ -1,5 +1,5 @@
 // What the platform asks of its HTTP side (network.h), seen through a module that the process
-// loads after its first frame (network_module.h).
+// loads after its first frame (module.h).
 #pragma once
 
 #include "engine/platform.h"

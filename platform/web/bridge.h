@@ -13,9 +13,16 @@ double orvani_js_canvas_height();
 double orvani_js_pixel_ratio();
 void orvani_js_log(const char* line);
 
-// Painting one frame: the calls between begin and end draw it, bottom first. Coordinates are
-// device pixels: every object's own box goes through (sx, 0, 0, sy, tx, ty).
-void orvani_js_begin_frame(double r, double g, double b);
+// Painting one frame: the calls between begin and end bring the canvas up to date. Coordinates
+// are device pixels: every object's own box goes through (sx, 0, 0, sy, tx, ty).
+void orvani_js_begin_frame();
+// Moves the pixels that land on (x, y, width, height) by (dx, dy): they come from there less
+// the move.
+void orvani_js_move(int x, int y, int width, int height, int dx, int dy);
+// Between begin and end: the objects' calls paint, bottom first, the area's pixels afresh (on
+// black) and nothing outside them.
+void orvani_js_area_begin(int x, int y, int width, int height);
+void orvani_js_area_end();
 void orvani_js_clip(double x, double y, double width, double height);
 void orvani_js_unclip();
 void orvani_js_rect(double sx, double sy, double tx, double ty, double x, double y, double width, double height,
@@ -23,6 +30,10 @@ void orvani_js_rect(double sx, double sy, double tx, double ty, double x, double
 void orvani_js_text(double sx, double sy, double tx, double ty, double x, double y, const char* text,
                     const char* family, int bold, double size, double wrapWidth, int align, const double* color,
                     double alpha);
+// Which decoded picture the script draws for `file` (masked by `mask` when not empty): a number
+// that changes when the picture does, 0 while it (or the mask) is not decoded yet (a frame is
+// asked for when it is) or cannot be.
+double orvani_js_picture_version(const char* file, const char* mask);
 void orvani_js_image(double sx, double sy, double tx, double ty, double x, double y, double width, double height,
                      const char* file, const char* mask, double maskWidth, double maskHeight, double alpha);
 void orvani_js_map(double sx, double sy, double tx, double ty, double x, double y, double width, double height,

@@ -5,13 +5,21 @@ mergeInto(LibraryManager.library, {
   orvani_js_pixel_ratio: function () { return OW.dpr; },
   orvani_js_log: function (line) { console.log(UTF8ToString(line)); },
 
-  orvani_js_begin_frame: function (r, g, b) {
+  orvani_js_begin_frame: function () {},
+  orvani_js_move: function (x, y, w, h, dx, dy) { OW.movePixels(x, y, w, h, dx, dy); },
+  orvani_js_area_begin: function (x, y, w, h) {
     var ctx = OW.ctx;
+    ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
-    ctx.fillStyle = 'rgb(' + r * 255 + ',' + g * 255 + ',' + b * 255 + ')';
-    ctx.fillRect(0, 0, OW.pixelWidth, OW.pixelHeight);
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    ctx.fillStyle = '#000';
+    ctx.fillRect(x, y, w, h);
   },
+  orvani_js_area_end: function () { OW.ctx.restore(); },
+  orvani_js_picture_version: function (file, mask) { return OW.pictureVersion(UTF8ToString(file), UTF8ToString(mask)); },
   orvani_js_clip: function (x, y, w, h) {
     var ctx = OW.ctx;
     ctx.save();
@@ -38,7 +46,10 @@ mergeInto(LibraryManager.library, {
     OW.paintField(sx, sy, tx, ty, x, y, w, h, UTF8ToString(text), placeholder, fontSize, align, color, background,
                   multiline, alpha);
   },
-  orvani_js_end_frame: function () { if (OW.tour) OW.tour.painted(); },
+  orvani_js_end_frame: function () {
+    OW.framePainted = true;
+    if (OW.tour) OW.tour.painted();
+  },
 
   orvani_js_measure: function (text, family, bold, size, wrap, out) {
     var laid = OW.layout(UTF8ToString(text), UTF8ToString(family), bold, size, wrap);

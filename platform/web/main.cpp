@@ -21,6 +21,7 @@ struct Web {
     webplatform::WebPlatform platform;
     engine::Engine engine;
     webplatform::NativeFields fields;
+    webplatform::FramePainter painter;
     orvani::AppHandle app;
     std::unique_ptr<webplatform::WebTour> tour;
     bool dirty = true;
@@ -93,8 +94,16 @@ EMSCRIPTEN_KEEPALIVE void web_frame(double now) {
     }
     if (!web->dirty) return;
     web->dirty = false;
-    webplatform::paintTree(web->engine.stage(), web->engine.content(), web->box(), web->pixelWidth, web->pixelHeight);
+    web->painter.paint(web->engine.stage(), web->engine.content(), web->box(), web->pixelWidth, web->pixelHeight);
     web->engine.dispatch([] { web->fields.sync(web->engine.stage(), web->engine.content(), web->box()); });
+}
+
+// Paints the whole tree afresh on the page's canvas of the moment (the page's check of a frame
+// painted in part).
+EMSCRIPTEN_KEEPALIVE void web_paint_whole() {
+    if (web)
+        web->painter.paintWhole(web->engine.stage(), web->engine.content(), web->box(), web->pixelWidth,
+                                web->pixelHeight);
 }
 
 // The canvas has a new size in device pixels.
@@ -102,11 +111,19 @@ EMSCRIPTEN_KEEPALIVE void web_resize(double pixelWidth, double pixelHeight) {
     if (!web) return;
     web->pixelWidth = pixelWidth;
     web->pixelHeight = pixelHeight;
+    web->painter.invalidate();
     web->dirty = true;
 }
 
 // The canvas needs painting again (a picture was decoded, the page was resized).
 EMSCRIPTEN_KEEPALIVE void web_invalidate() { webplatform::markDirty(); }
+
+// What the canvas shows is lost (the page made it again): the next frame paints it whole.
+EMSCRIPTEN_KEEPALIVE void web_repaint() {
+    if (!web) return;
+    web->painter.invalidate();
+    web->dirty = true;
+}
 
 // A finger at device pixels (x, y): phase 0 began, 1 moved, 2 ended, 3 cancelled.
 EMSCRIPTEN_KEEPALIVE void web_touch(int phase, double x, double y, double startX, double startY) {

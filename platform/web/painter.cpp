@@ -7,151 +7,452 @@
 #include "engine/text_field.h"
 
 #include <algorithm>
-#include <optional>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace webplatform {
 
+PixelRect PixelRect::meet(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+void PixelArea::add(const PixelRect& rect) {
+    if (rect.empty()) return;
+    for (const PixelRect& r : rects_)
+        if (r.contains(rect)) return;
+    std::erase_if(rects_, [&](const PixelRect& r) { return rect.contains(r); });
+    rects_.push_back(rect);
+}
+
+void PixelArea::add(const PixelArea& other) {
+    for (const PixelRect& r : other.rects_) add(r);
+}
+
+void PixelArea::addLess(const PixelRect& rect, const PixelRect& hole) {
+    const PixelRect cut = rect.meet(hole);
+    if (cut.empty()) {
+        add(rect);
+        return;
+    }
+    add({rect.x0, rect.y0, rect.x1, cut.y0});  // above
+    add({rect.x0, cut.y1, rect.x1, rect.y1});  // below
+    add({rect.x0, cut.y0, cut.x0, cut.y1});    // left
+    add({cut.x1, cut.y0, rect.x1, cut.y1});    // right
+}
+
+void PixelArea::clipTo(const PixelRect& bounds) {
+    for (PixelRect& r : rects_) r = r.meet(bounds);
+    std::erase_if(rects_, [](const PixelRect& r) { return r.empty(); });
+}
+
+void PixelArea::simplify(std::size_t most) {
+    if (rects_.size() <= most) return;
+    PixelRect around = rects_.front();
+    for (const PixelRect& r : rects_)
+        around = {std::min(around.x0, r.x0), std::min(around.y0, r.y0), std::max(around.x1, r.x1),
+                  std::max(around.y1, r.y1)};
+    rects_ = {around};
+}
+
+Window Window::meet(const Window& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+bool Window::operator==(const Window& o) const {
+    constexpr double e = 1e-6;
+    return std::abs(x0 - o.x0) < e && std::abs(y0 - o.y0) < e && std::abs(x1 - o.x1) < e && std::abs(y1 - o.y1) < e;
+}
+
 namespace {
 
-struct Transform {
-    double sx = 1, sy = 1, tx = 0, ty = 0;
-    // `inner` placed in this one.
-    Transform then(double x, double y, double xScale, double yScale) const {
-        return {sx * xScale, sy * yScale, tx + sx * x, ty + sy * y};
-    }
-};
+using Entry = FramePainter::Entry;
+using Item = FramePainter::Item;
 
-struct Window {
-    double x0, y0, x1, y1;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    Window meet(const Window& o) const {
-        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    }
-    bool operator==(const Window&) const = default;
-};
+// The pixels that a window touches, and those wholly inside it.
+PixelRect outerPixels(const Window& w) {
+    return {static_cast<int>(std::floor(w.x0)), static_cast<int>(std::floor(w.y0)), static_cast<int>(std::ceil(w.x1)),
+            static_cast<int>(std::ceil(w.y1))};
+}
+PixelRect innerPixels(const Window& w) {
+    return {static_cast<int>(std::ceil(w.x0)), static_cast<int>(std::ceil(w.y0)), static_cast<int>(std::floor(w.x1)),
+            static_cast<int>(std::floor(w.y1))};
+}
+
+// A box in an object's own points, seen in device pixels.
+Window deviceBox(const Transform& t, double x, double y, double width, double height) {
+    Window w{t.tx + t.sx * x, t.ty + t.sy * y, t.tx + t.sx * (x + width), t.ty + t.sy * (y + height)};
+    if (w.x0 > w.x1) std::swap(w.x0, w.x1);
+    if (w.y0 > w.y1) std::swap(w.y0, w.y1);
+    return w;
+}
 
 // How far past its box an object may draw: a rectangle's outline, a glyph's overhang.
 constexpr double kOverhang = 4;
 
-struct Painter {
-    double width, height;
-    std::unordered_set<const engine::TextField*> painted;  // fields drawn here, not as inputs
-    std::optional<Window> active;  // the clip set on the canvas now
+// Few rectangles: each is painted over with everything that reaches into it.
+constexpr std::size_t kMostRects = 12;
 
-    void useWindow(const std::optional<Window>& window) {
+// A mask's natural size, read from its file once a frame however many pictures it cuts.
+std::unordered_map<std::string, std::optional<engine::Size>> maskSizes;
+
+std::optional<engine::Size> maskSize(const std::filesystem::path& mask) {
+    const auto [at, added] = maskSizes.try_emplace(mask.string());
+    if (added) at->second = engine::pictureSize(mask);
+    return at->second;
+}
+
+void colour(const engine::Color& c, double* out) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+void addColour(double*& n, const engine::Color& c) {
+    *n++ = c.r, *n++ = c.g, *n++ = c.b, *n++ = c.a;
+}
+
+using PaintedFields = std::unordered_set<const engine::TextField*>;
+
+// Collects the objects to paint in painting order, skipping those wholly outside the canvas or
+// their window (scrolled lists hold many).
+struct Lister {
+    Window area;
+    const PaintedFields& fields;
+    std::vector<Item>& items;
+
+    void add(const engine::DisplayObject& object, const Transform& parent, double alpha,
+             const std::optional<Window>& clip, const engine::Group* carrier, bool windowInCarrier,
+             bool parentClips) {
+        if (!object.visible || object.alpha <= 0) return;
+        alpha *= object.alpha;
+        Transform own = parent.then(object.x, object.y, object.xScale, object.yScale);
+        if (object.kind() == engine::Kind::Group) {
+            const auto& group = static_cast<const engine::Group&>(object);
+            if (parentClips) {
+                carrier = &group;
+                windowInCarrier = false;
+                // A scrolled list's content lands on whole device pixels inside its window, so
+                // that a frame can move the pixels already drawn instead of drawing them again.
+                own.tx = parent.tx + std::round(own.tx - parent.tx);
+                own.ty = parent.ty + std::round(own.ty - parent.ty);
+            }
+            std::optional<Window> window = clip;
+            if (group.clip) {
+                const engine::Bounds& c = *group.clip;
+                const Window mine = deviceBox(own, c.xMin, c.yMin, c.xMax - c.xMin, c.yMax - c.yMin);
+                window = clip ? clip->meet(mine) : mine;
+                if (window->empty()) return;
+                if (carrier) windowInCarrier = true;
+            }
+            for (const auto& child : group.children())
+                add(*child, own, alpha, window, carrier, windowInCarrier, group.clip.has_value());
+            return;
+        }
+        if (object.kind() == engine::Kind::TextField && !fields.count(static_cast<const engine::TextField*>(&object)))
+            return;
+        const engine::Size size = object.contentSize();
+        const Window box = deviceBox(own, -object.anchorX * size.width - kOverhang,
+                                     -object.anchorY * size.height - kOverhang, size.width + 2 * kOverhang,
+                                     size.height + 2 * kOverhang);
+        if (box.meet(clip ? clip->meet(area) : area).empty()) return;
+        items.push_back({&object, own, alpha, clip, carrier, carrier && !windowInCarrier});
+    }
+};
+
+// The looks, reach and solid part of one object to paint; nothing for one that paints nothing
+// (a picture not decoded yet among them).
+std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
+    Entry e{item, {}, item.transform.tx, item.transform.ty, {}, {}, false};
+    const engine::DisplayObject& object = *item.object;
+    const Transform& t = item.transform;
+    FramePainter::Looks& looks = e.looks;
+    looks.kind = object.kind();
+    double* n = looks.numbers.data();
+    const engine::Size size = object.contentSize();
+    *n++ = t.sx, *n++ = t.sy, *n++ = item.alpha, *n++ = object.anchorX, *n++ = object.anchorY;
+    *n++ = size.width, *n++ = size.height;
+    switch (object.kind()) {
+        case engine::Kind::Rect: {
+            const auto& rect = static_cast<const engine::Rect&>(object);
+            const bool stroked = rect.stroke.a > 0 && rect.strokeWidth > 0;
+            if (rect.fill.a <= 0 && !stroked) return std::nullopt;
+            e.clipSensitive = stroked || rect.cornerRadius > 0;
+            addColour(n, rect.fill);
+            addColour(n, stroked ? rect.stroke : engine::Color::none());
+            *n++ = stroked ? rect.strokeWidth : 0, *n++ = rect.cornerRadius;
+            *n++ = rect.width, *n++ = rect.height;
+            if (!stroked) {
+                // Inside its rounded corners, without the blended edge pixels.
+                const double inset = rect.cornerRadius * std::max(std::abs(t.sx), std::abs(t.sy));
+                Window solid = deviceBox(t, -object.anchorX * size.width, -object.anchorY * size.height, rect.width,
+                                         rect.height);
+                solid = {solid.x0 + inset, solid.y0 + inset, solid.x1 - inset, solid.y1 - inset};
+                if (item.window) solid = solid.meet(*item.window);
+                if (!solid.empty()) e.solid = innerPixels(solid);
+            }
+            break;
+        }
+        case engine::Kind::Text: {
+            const auto& text = static_cast<const engine::Text&>(object);
+            if (text.text().empty() || text.color.a <= 0) return std::nullopt;
+            const engine::TextStyle& style = text.style();
+            addColour(n, text.color);
+            *n++ = style.size, *n++ = style.wrapWidth, *n++ = static_cast<double>(style.align), *n++ = style.maxLines;
+            *n++ = style.font.bold;
+            looks.text = text.text();
+            looks.text += '\0';
+            looks.text += style.font.family;
+            break;
+        }
+        case engine::Kind::Image: {
+            const auto& image = static_cast<const engine::Image&>(object);
+            if (image.width <= 0 || image.height <= 0) return std::nullopt;
+            const std::string mask = image.mask ? image.mask->string() : std::string();
+            // Which decoded picture (and mask) the script draws: a file replaced is a new one.
+            const double version = orvani_js_picture_version(image.file().c_str(), mask.c_str());
+            if (version <= 0) return std::nullopt;
+            *n++ = image.width, *n++ = image.height, *n++ = version;
+            if (image.mask)
+                if (const auto natural = maskSize(*image.mask)) {
+                    *n++ = natural->width * image.maskScaleX;
+                    *n++ = natural->height * image.maskScaleY;
+                }
+            looks.text = image.file().string() + '\0' + mask;
+            break;
+        }
+        case engine::Kind::TextField: {
+            const auto& field = static_cast<const engine::TextField&>(object);
+            e.clipSensitive = true;
+            addColour(n, field.textColor);
+            *n++ = field.width, *n++ = field.height, *n++ = field.fontSize, *n++ = static_cast<double>(field.align);
+            *n++ = field.hasBackground, *n++ = field.secure, *n++ = field.multiline();
+            looks.text = field.text() + '\0' + field.placeholder;
+            break;
+        }
+        case engine::Kind::MapView: e.always = true; break;
+        default: return std::nullopt;
+    }
+    const PixelRect limit = item.window ? outerPixels(*item.window).meet(canvas) : canvas;
+    if (e.always) {
+        e.reach = limit;
+    } else {
+        const Window box = deviceBox(t, -object.anchorX * size.width - kOverhang,
+                                     -object.anchorY * size.height - kOverhang, size.width + 2 * kOverhang,
+                                     size.height + 2 * kOverhang);
+        const PixelRect pixels = outerPixels(box);
+        const PixelRect whole{pixels.x0 - 2, pixels.y0 - 2, pixels.x1 + 2, pixels.y1 + 2};
+        e.reach = whole.meet(limit);
+        e.cut = !limit.contains(whole);
+    }
+    if (e.reach.empty()) return std::nullopt;
+    return e;
+}
+
+bool samePlace(const Entry& a, const Entry& b) {
+    return std::abs(a.placeX - b.placeX) < 1e-6 && std::abs(a.placeY - b.placeY) < 1e-6;
+}
+
+bool samePixels(const Entry& a, const Entry& b) {
+    return !a.always && !b.always && !a.stale && !b.stale && samePlace(a, b) && a.item.window == b.item.window && a.looks == b.looks;
+}
+
+std::size_t hashOf(const Entry& e) {
+    std::size_t h = std::hash<std::string>()(e.looks.text);
+    const auto mix = [&h](double v) { h = h * 1000003u ^ std::hash<double>()(v); };
+    // Places compare within a millionth of a pixel: hashed at a coarser step.
+    mix(std::round(e.placeX * 64));
+    mix(std::round(e.placeY * 64));
+    for (const double v : e.looks.numbers) mix(v);
+    return h;
+}
+
+// The scrolled list whose pixels are best moved: the carrier with the most objects that kept
+// their looks and moved by the same whole number of pixels, and that move.
+struct Scroll {
+    const engine::Group* carrier = nullptr;
+    Window window;
+    int dx = 0, dy = 0;
+};
+
+std::optional<Scroll> findScroll(const std::vector<Entry>& last, const std::vector<Entry>& now) {
+    std::unordered_map<const engine::DisplayObject*, const Entry*> before;
+    for (const Entry& e : last)
+        if (e.item.movesWithCarrier) before.emplace(e.item.object, &e);
+    std::map<std::tuple<const engine::Group*, int, int>, int> votes;
+    for (const Entry& e : now) {
+        if (!e.item.movesWithCarrier || !e.item.window) continue;
+        const auto found = before.find(e.item.object);
+        if (found == before.end()) continue;
+        const Entry& was = *found->second;
+        if (was.item.carrier != e.item.carrier || !(was.item.window == e.item.window) || !(was.looks == e.looks))
+            continue;
+        const double mx = e.placeX - was.placeX, my = e.placeY - was.placeY;
+        const int wx = static_cast<int>(std::lround(mx)), wy = static_cast<int>(std::lround(my));
+        if ((wx == 0 && wy == 0) || std::abs(mx - wx) > 1e-6 || std::abs(my - wy) > 1e-6) continue;
+        ++votes[{e.item.carrier, wx, wy}];
+    }
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best == votes.end()) return std::nullopt;
+    const auto [carrier, dx, dy] = best->first;
+    const auto sample = std::find_if(now.begin(), now.end(), [c = carrier](const Entry& e) {
+        return e.item.carrier == c && e.item.movesWithCarrier;
+    });
+    const PixelRect inner = innerPixels(*sample->item.window);
+    if (std::abs(dx) >= inner.x1 - inner.x0 || std::abs(dy) >= inner.y1 - inner.y0) return std::nullopt;
+    return Scroll{carrier, *sample->item.window, dx, dy};
+}
+
+// The pixels of the scroll's window that keep what they showed, moved by the scroll.
+PixelRect movedPixels(const Scroll& scroll) {
+    const PixelRect inner = innerPixels(scroll.window);
+    return inner.meet(inner.moved(scroll.dx, scroll.dy));
+}
+
+// After the pixels of the scroll's window moved: the last entries where their pixels are now,
+// and the pixels spoilt: those that came into view (and the window's edge pixels, which it
+// covers only in part), and wherever something over the window that does not move along with
+// it was or is, except where it is one colour both here and where the pixels came from.
+PixelArea moveEntries(std::vector<Entry>& last, const Scroll& scroll) {
+    const PixelRect outer = outerPixels(scroll.window);
+    const int dx = scroll.dx, dy = scroll.dy;
+    PixelArea spoilt;
+    spoilt.addLess(outer, movedPixels(scroll));
+    for (Entry& e : last) {
+        const PixelRect inside = e.reach.meet(outer);
+        if (inside.empty()) continue;
+        if (e.item.carrier == scroll.carrier && outer.contains(e.reach)) {
+            // Painted cut by the window, its edges are blended as they would not be elsewhere.
+            if (e.clipSensitive && e.cut) e.stale = true;
+            e.placeX += dx;
+            e.placeY += dy;
+            e.reach = e.reach.moved(dx, dy).meet(outer);
+            if (!e.item.movesWithCarrier && e.item.window) {
+                Window& w = *e.item.window;
+                w = {w.x0 + dx, w.y0 + dy, w.x1 + dx, w.y1 + dy};
+            }
+            continue;
+        }
+        const PixelRect same = e.solid.meet(e.solid.moved(dx, dy));
+        spoilt.addLess(inside, same);
+        spoilt.addLess(inside.moved(dx, dy).meet(outer), same);
+    }
+    return spoilt;
+}
+
+// The pixels that differ between two lists: what appeared, went, changed or moved in the
+// stacking order.
+PixelArea compare(const std::vector<Entry>& last, const std::vector<Entry>& now) {
+    std::unordered_multimap<std::size_t, std::size_t> index;
+    index.reserve(last.size());
+    for (std::size_t i = 0; i < last.size(); ++i) index.emplace(hashOf(last[i]), i);
+    std::vector<bool> matched(last.size(), false);
+    PixelArea spoilt;
+    std::optional<std::size_t> highest;
+    for (const Entry& e : now) {
+        std::optional<std::size_t> match;
+        const auto [from, to] = index.equal_range(hashOf(e));
+        for (auto it = from; it != to; ++it)
+            if (!matched[it->second] && samePixels(last[it->second], e) && (!match || it->second < *match))
+                match = it->second;
+        if (!match) {
+            spoilt.add(e.reach);
+            continue;
+        }
+        matched[*match] = true;
+        // Below something that was above it: where they overlap, the stacking changed.
+        if (highest && *match < *highest) spoilt.add(e.reach);
+        highest = std::max(highest.value_or(0), *match);
+    }
+    for (std::size_t i = 0; i < last.size(); ++i)
+        if (!matched[i]) spoilt.add(last[i].reach);
+    return spoilt;
+}
+
+// The clip on the canvas while objects paint: a clipping group's window, inside the area.
+struct Clipping {
+    std::optional<Window> active;
+    void use(const std::optional<Window>& window) {
         if (active == window) return;
         if (active) orvani_js_unclip();
         active = window;
         if (window) orvani_js_clip(window->x0, window->y0, window->x1 - window->x0, window->y1 - window->y0);
     }
-
-    static void colour(const engine::Color& c, double* out) {
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-        out[3] = c.a;
-    }
-
-    void paint(const engine::DisplayObject& object, const Transform& parent, double alpha,
-               const std::optional<Window>& clip) {
-        if (!object.visible || object.alpha <= 0) return;
-        alpha *= object.alpha;
-        const Transform own = parent.then(object.x, object.y, object.xScale, object.yScale);
-        if (object.kind() == engine::Kind::Group) {
-            const auto& group = static_cast<const engine::Group&>(object);
-            std::optional<Window> window = clip;
-            if (group.clip) {
-                const engine::Bounds& c = *group.clip;
-                Window mine{own.tx + own.sx * c.xMin, own.ty + own.sy * c.yMin, own.tx + own.sx * c.xMax,
-                            own.ty + own.sy * c.yMax};
-                if (mine.x0 > mine.x1) std::swap(mine.x0, mine.x1);
-                if (mine.y0 > mine.y1) std::swap(mine.y0, mine.y1);
-                window = clip ? clip->meet(mine) : mine;
-                if (window->empty()) return;
-            }
-            for (const auto& child : group.children()) paint(*child, own, alpha, window);
-            return;
-        }
-        if (object.kind() == engine::Kind::TextField &&
-            !painted.count(static_cast<const engine::TextField*>(&object)))
-            return;
-        const engine::Size size = object.contentSize();
-        const double x = -object.anchorX * size.width;
-        const double y = -object.anchorY * size.height;
-        // Objects wholly outside the canvas or their window are skipped: scrolled lists hold many.
-        Window box{own.tx + own.sx * (x - kOverhang), own.ty + own.sy * (y - kOverhang),
-                   own.tx + own.sx * (x + size.width + kOverhang), own.ty + own.sy * (y + size.height + kOverhang)};
-        if (box.x0 > box.x1) std::swap(box.x0, box.x1);
-        if (box.y0 > box.y1) std::swap(box.y0, box.y1);
-        const Window area{0, 0, width, height};
-        if (box.meet(clip ? clip->meet(area) : area).empty()) return;
-        useWindow(clip);
-        switch (object.kind()) {
-            case engine::Kind::Rect: {
-                const auto& rect = static_cast<const engine::Rect&>(object);
-                double fill[4], stroke[4];
-                colour(rect.fill, fill);
-                colour(rect.strokeWidth > 0 ? rect.stroke : engine::Color::none(), stroke);
-                orvani_js_rect(own.sx, own.sy, own.tx, own.ty, x, y, rect.width, rect.height, fill, stroke,
-                               rect.strokeWidth, rect.cornerRadius, alpha);
-                break;
-            }
-            case engine::Kind::Text: {
-                const auto& text = static_cast<const engine::Text&>(object);
-                if (text.text().empty() || text.color.a <= 0) break;
-                double color[4];
-                colour(text.color, color);
-                const auto& style = text.style();
-                orvani_js_text(own.sx, own.sy, own.tx, own.ty, x, y, text.text().c_str(), style.font.family.c_str(),
-                               style.font.bold, style.size, style.wrapWidth, static_cast<int>(style.align), color,
-                               alpha);
-                break;
-            }
-            case engine::Kind::Image: {
-                const auto& image = static_cast<const engine::Image&>(object);
-                if (image.width <= 0 || image.height <= 0) break;
-                std::string mask;
-                double maskWidth = 0, maskHeight = 0;
-                if (image.mask) {
-                    mask = image.mask->string();
-                    if (const auto natural = engine::pictureSize(*image.mask)) {
-                        maskWidth = natural->width * image.maskScaleX;
-                        maskHeight = natural->height * image.maskScaleY;
-                    }
-                }
-                orvani_js_image(own.sx, own.sy, own.tx, own.ty, x, y, image.width, image.height,
-                                image.file().c_str(), mask.c_str(), maskWidth, maskHeight, alpha);
-                break;
-            }
-            case engine::Kind::TextField: {
-                const auto& field = static_cast<const engine::TextField&>(object);
-                const bool placeholder = field.text().empty();
-                std::string shown = placeholder ? field.placeholder : field.text();
-                if (field.secure && !placeholder) {
-                    std::string dots;
-                    for (const char c : shown)
-                        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) dots += "\u25CF";
-                    shown = std::move(dots);
-                }
-                double color[4];
-                colour(field.textColor, color);
-                orvani_js_field_paint(own.sx, own.sy, own.tx, own.ty, x, y, field.width, field.height, shown.c_str(),
-                                      placeholder, field.fontSize, static_cast<int>(field.align), color,
-                                      field.hasBackground, field.multiline(), alpha);
-                break;
-            }
-            case engine::Kind::MapView: {
-                const auto& map = static_cast<const engine::MapView&>(object);
-                orvani_js_map(own.sx, own.sy, own.tx, own.ty, x, y, map.width, map.height, map.centre.latitude,
-                              map.centre.longitude, map.zoom, map.marker.has_value(),
-                              map.marker ? map.marker->latitude : 0, map.marker ? map.marker->longitude : 0, alpha);
-                break;
-            }
-            default: break;
-        }
-    }
 };
+
+void paintEntry(const Item& item) {
+    const engine::DisplayObject& object = *item.object;
+    const Transform& t = item.transform;
+    const engine::Size size = object.contentSize();
+    const double x = -object.anchorX * size.width;
+    const double y = -object.anchorY * size.height;
+    const double alpha = item.alpha;
+    switch (object.kind()) {
+        case engine::Kind::Rect: {
+            const auto& rect = static_cast<const engine::Rect&>(object);
+            double fill[4], stroke[4];
+            colour(rect.fill, fill);
+            colour(rect.strokeWidth > 0 ? rect.stroke : engine::Color::none(), stroke);
+            orvani_js_rect(t.sx, t.sy, t.tx, t.ty, x, y, rect.width, rect.height, fill, stroke, rect.strokeWidth,
+                           rect.cornerRadius, alpha);
+            break;
+        }
+        case engine::Kind::Text: {
+            const auto& text = static_cast<const engine::Text&>(object);
+            double color[4];
+            colour(text.color, color);
+            const auto& style = text.style();
+            orvani_js_text(t.sx, t.sy, t.tx, t.ty, x, y, text.text().c_str(), style.font.family.c_str(),
+                           style.font.bold, style.size, style.wrapWidth, static_cast<int>(style.align), color, alpha);
+            break;
+        }
+        case engine::Kind::Image: {
+            const auto& image = static_cast<const engine::Image&>(object);
+            std::string mask;
+            double maskWidth = 0, maskHeight = 0;
+            if (image.mask) {
+                mask = image.mask->string();
+                if (const auto natural = maskSize(*image.mask)) {
+                    maskWidth = natural->width * image.maskScaleX;
+                    maskHeight = natural->height * image.maskScaleY;
+                }
+            }
+            orvani_js_image(t.sx, t.sy, t.tx, t.ty, x, y, image.width, image.height, image.file().c_str(),
+                            mask.c_str(), maskWidth, maskHeight, alpha);
+            break;
+        }
+        case engine::Kind::TextField: {
+            const auto& field = static_cast<const engine::TextField&>(object);
+            const bool placeholder = field.text().empty();
+            std::string shown = placeholder ? field.placeholder : field.text();
+            if (field.secure && !placeholder) {
+                std::string dots;
+                for (const char c : shown)
+                    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) dots += "\u25CF";
+                shown = std::move(dots);
+            }
+            double color[4];
+            colour(field.textColor, color);
+            orvani_js_field_paint(t.sx, t.sy, t.tx, t.ty, x, y, field.width, field.height, shown.c_str(), placeholder,
+                                  field.fontSize, static_cast<int>(field.align), color, field.hasBackground,
+                                  field.multiline(), alpha);
+            break;
+        }
+        case engine::Kind::MapView: {
+            const auto& map = static_cast<const engine::MapView&>(object);
+            orvani_js_map(t.sx, t.sy, t.tx, t.ty, x, y, map.width, map.height, map.centre.latitude,
+                          map.centre.longitude, map.zoom, map.marker.has_value(), map.marker ? map.marker->latitude : 0,
+                          map.marker ? map.marker->longitude : 0, alpha);
+            break;
+        }
+        default: break;
+    }
+}
 
 }  // namespace
 
@@ -163,19 +464,103 @@ Letterbox Letterbox::fit(double pixelWidth, double pixelHeight, engine::Size con
     return box;
 }
 
-void paintTree(const engine::Group& root, engine::Size content, const Letterbox& box, double pixelWidth,
-               double pixelHeight) {
-    orvani_js_begin_frame(0, 0, 0);
-    Painter painter{pixelWidth, pixelHeight, {}, std::nullopt};
-    std::vector<std::shared_ptr<engine::TextField>> fields;
-    engine::collectTextFields(root, fields);
-    for (const auto& field : fields)
-        if (engine::isShown(*field, content)) painter.painted.insert(field.get());
-    if (!fields.empty())
-        for (const auto& field : engine::nativeTextFields(root, content)) painter.painted.erase(field.get());
-    painter.paint(root, {box.scale, box.scale, box.offsetX, box.offsetY}, 1, std::nullopt);
-    painter.useWindow(std::nullopt);
+std::vector<Entry> FramePainter::entries(const engine::Group& root, engine::Size content, const Letterbox& box,
+                                        const PixelRect& canvas) const {
+    std::vector<Item> items;
+    const PaintedFields fields = engine::paintedTextFields(root, content);
+    const Window area{0, 0, static_cast<double>(canvas.x1), static_cast<double>(canvas.y1)};
+    Lister{area, fields, items}.add(root, {box.scale, box.scale, box.offsetX, box.offsetY}, 1, std::nullopt, nullptr,
+                                    false, false);
+    std::vector<Entry> now;
+    now.reserve(items.size());
+    for (const Item& item : items)
+        if (auto entry = entryOf(item, canvas)) now.push_back(std::move(*entry));
+    return now;
+}
+
+namespace {
+
+// Grows the area until every clip-sensitive entry that reaches into one of its rectangles lies
+// whole inside it, and keeps it to a few rectangles.
+void wholeSensitive(PixelArea& area, const std::vector<Entry>& entries, const PixelRect& canvas) {
+    std::vector<const Entry*> sensitive;
+    for (const Entry& e : entries)
+        if (e.clipSensitive) sensitive.push_back(&e);
+    for (int pass = 0; pass < 16; ++pass) {
+        bool grown = false;
+        std::vector<PixelRect> rects = area.rects();
+        for (PixelRect& r : rects)
+            for (const Entry* e : sensitive)
+                if (!e->reach.meet(r).empty() && !r.contains(e->reach)) {
+                    r = {std::min(r.x0, e->reach.x0), std::min(r.y0, e->reach.y0), std::max(r.x1, e->reach.x1),
+                         std::max(r.y1, e->reach.y1)};
+                    grown = true;
+                }
+        if (!grown) return;
+        area = {};
+        for (const PixelRect& r : rects) area.add(r);
+        area.clipTo(canvas);
+        area.simplify(kMostRects);
+    }
+    area = {};
+    area.add(canvas);
+}
+
+}  // namespace
+
+void FramePainter::paintArea(const PixelArea& area) const {
+    for (const PixelRect& r : area.rects()) {
+        orvani_js_area_begin(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        Clipping clipping;
+        for (const Entry& e : last_) {
+            if (e.reach.meet(r).empty()) continue;
+            clipping.use(e.item.window);
+            paintEntry(e.item);
+        }
+        clipping.use(std::nullopt);
+        orvani_js_area_end();
+    }
+}
+
+void FramePainter::paint(const engine::Group& root, engine::Size content, const Letterbox& box, double pixelWidth,
+                         double pixelHeight) {
+    const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
+    maskSizes.clear();
+    std::vector<Entry> now = entries(root, content, box, canvas);
+    PixelArea spoilt;
+    std::optional<Scroll> scroll;
+    if (whole_ || !(canvas == lastCanvas_)) {
+        spoilt.add(canvas);
+    } else {
+        scroll = findScroll(last_, now);
+        if (scroll) spoilt.add(moveEntries(last_, *scroll));
+        spoilt.add(compare(last_, now));
+        spoilt.clipTo(canvas);
+        spoilt.simplify(kMostRects);
+        wholeSensitive(spoilt, now, canvas);
+    }
+    last_ = std::move(now);
+    lastCanvas_ = canvas;
+    whole_ = false;
+    orvani_js_begin_frame();
+    if (scroll) {
+        const PixelRect to = movedPixels(*scroll);
+        orvani_js_move(to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0, scroll->dx, scroll->dy);
+    }
+    paintArea(spoilt);
     orvani_js_end_frame();
+}
+
+void FramePainter::paintWhole(const engine::Group& root, engine::Size content, const Letterbox& box,
+                              double pixelWidth, double pixelHeight) {
+    const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
+    maskSizes.clear();
+    last_ = entries(root, content, box, canvas);
+    lastCanvas_ = canvas;
+    whole_ = false;
+    PixelArea all;
+    all.add(canvas);
+    paintArea(all);
 }
 
 }  // namespace webplatform

@@ -15,6 +15,7 @@ var OW = {
   started: false,
   exited: false,
   tour: null,
+  frameCount: 0,
 };
 
 // ---- strings across the boundary ----------------------------------------------------------
@@ -66,8 +67,61 @@ OW.wantFrame = function () { if (OW.started) _web_invalidate(); };
 
 OW.loop = function (now) {
   if (OW.exited) return;
+  OW.framePainted = false;
+  ++OW.frameCount;
   try { _web_frame(now); } catch (e) { console.error(e); }
+  if (OW.framePainted && globalThis.orvaniPaintCheck) OW.checkPaint();
   requestAnimationFrame(OW.loop);
+};
+
+// Moves the pixels that land on (x, y, w, h) by (dx, dy), as they are: a scrolled list's. They
+// go through a canvas of their own: drawn onto itself, a canvas copies itself whole first.
+OW.movePixels = function (x, y, w, h, dx, dy) {
+  var scratch = OW.scratchCtx;
+  if (!scratch || scratch.canvas.width < w || scratch.canvas.height < h) {
+    var canvas = document.createElement('canvas');
+    canvas.width = Math.max(w, scratch ? scratch.canvas.width : 0);
+    canvas.height = Math.max(h, scratch ? scratch.canvas.height : 0);
+    scratch = OW.scratchCtx = canvas.getContext('2d', { alpha: false });
+    scratch.imageSmoothingEnabled = false;
+  }
+  var ctx = OW.ctx;
+  scratch.drawImage(ctx.canvas, x - dx, y - dy, w, h, 0, 0, w, h);
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.imageSmoothingEnabled = false;
+  ctx.drawImage(scratch.canvas, 0, 0, w, h, x, y, w, h);
+  ctx.restore();
+};
+
+// With globalThis.orvaniPaintCheck set (by a harness, before the page runs), every frame that
+// painted only what changed is compared with a whole paint of the same tree, and the pixels
+// that differ are logged as "paint check: ...".
+OW.checkPaint = function () {
+  var w = OW.pixelWidth, h = OW.pixelHeight;
+  if (!OW.checkCtx || OW.checkCtx.canvas.width !== w || OW.checkCtx.canvas.height !== h) {
+    var canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    OW.checkCtx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  }
+  var main = OW.ctx;
+  OW.ctx = OW.checkCtx;
+  try { _web_paint_whole(); } finally { OW.ctx = main; }
+  var a = main.getImageData(0, 0, w, h).data, b = OW.checkCtx.getImageData(0, 0, w, h).data;
+  var differ = 0, most = 0, x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (var i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      var x = (i / 4) % w, y = Math.floor(i / 4 / w);
+      x0 = Math.min(x0, x), y0 = Math.min(y0, y), x1 = Math.max(x1, x), y1 = Math.max(y1, y);
+      most = Math.max(most, Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+      ++differ;
+    }
+  }
+  OW.paintChecks = (OW.paintChecks || 0) + 1;
+  if (differ) console.log('paint check: ' + differ + ' pixels differ from a whole paint, by at most ' + most +
+                          ', within (' + x0 + ', ' + y0 + ') - (' + x1 + ', ' + y1 + ')');
 };
 
 // ---- text ----------------------------------------------------------------------------------
@@ -156,7 +210,8 @@ OW.drawText = function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, al
 
 // ---- pictures --------------------------------------------------------------------------------
 
-OW.pictures = new Map();   // path → {stamp, bitmap, state}
+OW.pictures = new Map();   // path → {stamp, bitmap, state, version}
+OW.pictureCount = 0;
 OW.masks = new Map();      // path → alpha canvas
 OW.composed = new Map();   // key → canvas of a masked picture at its drawn size
 
@@ -165,23 +220,37 @@ OW.stamp = function (path) {
 };
 
 // The decoded picture of `path`, or null while the browser decodes it (a frame follows).
+// The file is looked at once a frame.
 OW.picture = function (path) {
+  var entry = OW.pictures.get(path);
+  if (entry && entry.frame === OW.frameCount) return entry.state === 'ready' ? entry.bitmap : null;
   var stamp = OW.stamp(path);
   if (stamp === null) return null;
-  var entry = OW.pictures.get(path);
-  if (entry && entry.stamp === stamp) return entry.state === 'ready' ? entry.bitmap : null;
-  entry = { stamp: stamp, state: 'loading', bitmap: null };
+  if (entry && entry.stamp === stamp) {
+    entry.frame = OW.frameCount;
+    return entry.state === 'ready' ? entry.bitmap : null;
+  }
+  entry = { stamp: stamp, state: 'loading', bitmap: null, frame: OW.frameCount };
   OW.pictures.set(path, entry);
   var bytes = FS.readFile(path);
   createImageBitmap(new Blob([bytes])).then(function (bitmap) {
     if (OW.pictures.get(path) !== entry) return;
     entry.bitmap = bitmap;
     entry.state = 'ready';
-    OW.composed.clear();
+    entry.version = ++OW.pictureCount;
     OW.masks.delete(path);
     OW.wantFrame();
   }, function () { entry.state = 'failed'; });
   return null;
+};
+
+// The number of the decoded picture of `path` (with its mask): 0 while one is not there.
+OW.pictureVersion = function (path, mask) {
+  if (!OW.picture(path)) return 0;
+  var version = OW.pictures.get(path).version;
+  if (!mask) return version;
+  if (!OW.maskOf(mask)) return 0;
+  return version * 1048576 + OW.pictures.get(mask).version;
 };
 
 // A greyscale picture as an alpha channel: its white lets the picture under it show.
@@ -218,7 +287,8 @@ OW.drawImage = function (sx, sy, tx, ty, x, y, w, h, file, mask, maskW, maskH, a
   var alphaMask = OW.maskOf(mask);
   if (!alphaMask) return;
   var pw = Math.max(1, Math.round(dw)), ph = Math.max(1, Math.round(dh));
-  var key = file + '|' + mask + '|' + pw + 'x' + ph + '|' + maskW + 'x' + maskH;
+  var key = file + '|' + OW.pictures.get(file).version + '|' + mask + '|' + OW.pictures.get(mask).version + '|' +
+    pw + 'x' + ph + '|' + maskW + 'x' + maskH;
   var layer = OW.composed.get(key);
   if (!layer) {
     layer = document.createElement('canvas');
@@ -435,6 +505,8 @@ OW.setUpInput = function () {
     OW.composed.clear();
     _web_resize(OW.pixelWidth, OW.pixelHeight);
   });
+  // A browser short of memory may drop the canvas's pixels while the page is hidden.
+  canvas.addEventListener('contextrestored', function () { _web_repaint(); });
   document.addEventListener('visibilitychange', function () { if (document.hidden) OW.persistNow(); });
   window.addEventListener('pagehide', OW.persistNow);
 };

@@ -238,3 +238,62 @@ TEST_F(Alerts, TheBackKeyWhileAFieldIsEditedOnlyClosesTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing an alert hides its focused button, and Qt would hand the focus to the next widget in
+// the window: a field behind the alert, which then began its editing and opened the keyboard.
+TEST_F(Alerts, AnsweringAnAlertOpensNoKeyboardByItself) {
+    auto number = engine::newTextField(engine.stage(), 160, 100, 200, 30);
+    auto pin = engine::newTextField(engine.stage(), 160, 160, 200, 30);
+    int began = 0;
+    for (const auto& field : {number, pin})
+        field->setListener([&began](engine::TextField&, engine::InputPhase phase) {
+            if (phase == engine::InputPhase::Began) ++began;
+        });
+    driver.requestFrame();
+    runEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* how;
+        std::function<void()> answer;
+    };
+    const std::vector<Case> cases = {
+        {"Escape", [&] { QTest::keyClick(window.windowHandle(), Qt::Key_Escape); }},
+        {"Enter", [&] { QTest::keyClick(window.windowHandle(), Qt::Key_Return); }},
+        {"a click on its button",
+         [&] {
+             QAbstractButton* ok = platform.alerts().open().back().box->buttons().front();
+             QTest::mouseClick(ok, Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        Chosen chosen;
+        platform.showAlert({"คำเตือน", c.how, {"ตกลง"}}, chosen.record());
+        runEvents();
+        c.answer();
+        runEvents();
+        driver.requestFrame();
+        runEvents();
+        EXPECT_EQ(chosen.indexes, std::vector<int>{0}) << c.how;
+        EXPECT_EQ(began, 0) << c.how << ": a field began its editing";
+        EXPECT_FALSE(number->editing() || pin->editing()) << c.how;
+        EXPECT_FALSE(canvas().keyboard().layout()) << c.how << ": the keyboard opened";
+        for (const auto& field : {number, pin})
+            EXPECT_FALSE(canvas().fields().widgetFor(*field)->hasFocus()) << c.how;
+    }
+    // The keys are the app's again, and a tap still opens the keyboard.
+    int backKeys = 0;
+    engine.setKeyHandler([&](const engine::KeyEvent& e) {
+        if (e.keyName == "back" && !e.down) ++backKeys;
+        return true;
+    });
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    runEvents();
+    EXPECT_EQ(backKeys, 1);
+    QTest::mouseClick(canvas().fields().widgetFor(*pin), Qt::LeftButton);
+    runEvents();
+    EXPECT_TRUE(pin->editing());
+}
+
+}  // namespace

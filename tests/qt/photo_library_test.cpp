@@ -38,7 +38,7 @@ struct LibraryUnderTest {
                   ++delivered;
                   QTimer::singleShot(0, [event] { event(); });
               },
-              [this](std::string_view line) { log.emplace_back(line); })) {
+              [this](std::string_view line) { log.emplace_back(line); }, qtplatform::importPhoto)) {
         const QByteArray photo = halvesPicture(PictureFormat::Jpeg, 3000, 2000, 6);
         EXPECT_TRUE(writeFile(dir.filePath("photo.jpg"), photo));
         EXPECT_TRUE(writeFile(dir.filePath("notes.txt"), "not a picture"));
