@@ -14,7 +14,7 @@ esac
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qtkeychain-qt6-dev qt6-positioning-dev libqt6positioning6-plugins
-  libpng-dev libexif-dev
+  libpng-dev libexif-dev libfontconfig-dev
   nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libssl-dev openssl ca-certificates libcpp-httplib-dev zlib1g-dev sqlite3 libcurl4-openssl-dev
   libboost-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev

@@ -17,6 +17,8 @@ constexpr double kDoneWidth = 100;
 constexpr double kDoneHeight = 35;
 constexpr double kDoneRight = 5;
 constexpr double kDoneBottom = 120;
+// How long after Done a tap where Done was counts as the second tap of a double tap.
+constexpr double kDoubleTapMs = 400;
 
 // Which field of a record the wheel shows, which one identifies it, and where the wheel starts.
 struct Picker {
@@ -76,16 +78,31 @@ void open(App& app, const engine::Json& records, std::vector<std::string> entrie
                                                               .rows = std::move(entries),
                                                               .startRow = startRow});
 
-    auto onDone = [&app, records, picker, done = std::move(done), wheel, picking = engine::weak(group)] {
+    const double doneX = my.width - kDoneRight - kDoneWidth / 2;
+    const double doneY = my.height - kDoneBottom - kDoneHeight / 2;
+    auto onDone = [&app, records, picker, done = std::move(done), wheel, picking = engine::weak(group), doneX, doneY] {
         const bool selected = wheel.selectedRow().has_value();
         const std::string entry = selected ? wheel.selectedText() : "";
         const auto id = selected ? identifierOf(records, picker, entry) : std::nullopt;
-        if (auto shown = picking.lock()) shown->removeSelf();
+        std::shared_ptr<engine::Group> parent;
+        if (auto shown = picking.lock()) {
+            if (shown->parent()) parent = std::static_pointer_cast<engine::Group>(shown->parent()->shared_from_this());
+            shown->removeSelf();
+        }
         if (picker.logsId) app.log("catId: " + (id ? json::text(*id).value_or("none") : "none"));
         if (done) done(entry, id);
+        // The second tap of a double tap on Done would land on whatever lies under it (the very
+        // chooser that opened the picker): for a moment, a tap there reaches nothing.
+        if (!parent) return;
+        auto catcher = engine::newRect(*parent, doneX, doneY, kDoneWidth, kDoneHeight);
+        catcher->fill = engine::Color::none();
+        catcher->hitTestable = true;
+        catcher->addTouchListener([](const engine::TouchEvent&) { return true; });
+        app.engine.timers().after(kDoubleTapMs, catcher, [gone = engine::weak(catcher)] {
+            if (auto c = gone.lock()) c->removeSelf();
+        });
     };
-    engine::newButton(app.engine, *group, my.width - kDoneRight - kDoneWidth / 2,
-                      my.height - kDoneBottom - kDoneHeight / 2,
+    engine::newButton(app.engine, *group, doneX, doneY,
                       {.label = "ทำเสร็จ",
                        .width = kDoneWidth,
                        .height = kDoneHeight,

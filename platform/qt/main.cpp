@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    const FontConfiguration fontConfiguration;
 
     std::optional<tour::ParsedTour> script;
     if (options.script) {
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     LoggedApplication application(qtArgc, argv);
     application.setFrameLog(frames.get());
     QApplication::setApplicationName(QStringLiteral("orvani-agent"));
-    const WarmUp warmUp;
+    const WarmUp warmUp(fontConfiguration);
     startup.reached(StartupProbe::Stage::Application);
 
     QtPlatform platform(options.pixelWidth, options.pixelHeight, AppFolders::standard(options.package));

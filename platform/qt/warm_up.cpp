@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QTextBoundaryFinder>
 
+#include <fontconfig/fontconfig.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -28,10 +30,15 @@ void readThaiBreaks() {
 
 }  // namespace
 
-WarmUp::WarmUp() {
+// fontconfig keeps what it read as its current configuration, which Qt's font database uses.
+FontConfiguration::FontConfiguration() : read_(std::async(std::launch::async, [] { FcInit(); })) {}
+
+WarmUp::WarmUp(const FontConfiguration& fonts) {
     readingThaiBreaks = true;
-    thread_ = std::thread([] {
+    thread_ = std::thread([&fonts] {
         QImageReader::supportedImageFormats();
+        // A second reader would not wait for the first: it would read it all again.
+        fonts.wait();
         QFontDatabase::families();
         readThaiBreaks();
     });

@@ -133,6 +133,9 @@ TEST_F(Picker, DoneAtOnceTakesTheStartRowAndItsIdentifier) {
         EXPECT_EQ(handed, 1) << c.name;
         EXPECT_EQ(entry, c.entry) << c.name;
         EXPECT_EQ(id, c.id) << c.name;
+        EXPECT_FALSE(h.shows("ทำเสร็จ")) << c.name << ": at once";
+        // Past the moment in which a second tap on Done still reaches nothing.
+        h.advance(500);
         EXPECT_EQ(top->numChildren(), 1u) << c.name << ": the picker is gone";
         EXPECT_FALSE(h.shows("ทำเสร็จ")) << c.name;
     }
@@ -203,4 +206,25 @@ TEST_F(Picker, LeavingTheScreenWithThePickerOpenHandsNothingBack) {
     h.advance(1000);
     EXPECT_FALSE(h.shows("ทำเสร็จ"));
     EXPECT_EQ(handed, 0);
+}
+
+// A double tap on Done: the second tap comes where Done was, on the form, and there it would
+// open the same chooser again (in the editor, the field under Done). It reaches nothing; a
+// later tap there, or one elsewhere at once, reaches the form.
+TEST_F(Picker, TheSecondTapOfADoubleTapOnDoneReachesNothing) {
+    const auto& my = h.app().myapp;
+    const double doneX = my.width - 5 - 50, doneY = my.height - 120 - 17;
+    open(lib_util::createPickWheelProvince, kProvinces);
+    done();
+    ASSERT_EQ(handed, 1);
+    h.advance(80);
+    h.tapAt(doneX, doneY);
+    EXPECT_EQ(formTouches, 0) << "the second tap of the double tap";
+    h.tapAt(20, doneY);
+    EXPECT_EQ(formTouches, 1) << "a tap beside where Done was";
+    h.advance(500);
+    h.tapAt(doneX, doneY);
+    EXPECT_EQ(formTouches, 2) << "a tap there a moment later";
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(top->numChildren(), 1u) << "nothing of the picker is left";
 }
