@@ -288,8 +288,17 @@ std::optional<LargeText> largeText(const QPainter& painter, const LaidOutText& t
     }
     const QRect area = text.pictureArea->pixels;
     const QColor colour = brush.color();
+    // Copies of their own: a painter fills a path through caches kept in the path's shared data,
+    // which two threads filling one path at once would both write.
+    std::vector<QPainterPath> outlines;
+    for (const QPainterPath& path : text.outlines) {
+        QPainterPath own;
+        own.setFillRule(path.fillRule());
+        own.addPath(path);
+        outlines.push_back(std::move(own));
+    }
     return LargeText{text.serial, colour.rgba(), toDevice.m11(), toDevice.m22(), area.topLeft(),
-                     [outlines = text.outlines, colour, scale, area] {
+                     [outlines = std::move(outlines), colour, scale, area] {
                          QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
                          image.fill(Qt::transparent);
                          QPainter p(&image);
