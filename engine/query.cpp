@@ -161,4 +161,20 @@ std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size 
     return fields;
 }
 
+std::optional<Point> largestWheelTaker(const Group& root, Size content) {
+    std::optional<Bounds> largest;
+    auto area = [](const Bounds& b) { return b.width() * b.height(); };
+    walkTopmostFirst(root, [&](const std::shared_ptr<DisplayObject>& object) {
+        if (object->wheelListeners().empty() || !isShown(*object, content)) return;
+        const auto visible = visibleBounds(*object);
+        if (!visible) return;
+        const Bounds onScreen{std::max(visible->xMin, 0.0), std::max(visible->yMin, 0.0),
+                              std::min(visible->xMax, content.width), std::min(visible->yMax, content.height)};
+        if (onScreen.width() <= 0 || onScreen.height() <= 0) return;
+        if (!largest || area(onScreen) > area(*largest)) largest = onScreen;
+    });
+    if (!largest) return std::nullopt;
+    return Point{(largest->xMin + largest->xMax) / 2, (largest->yMin + largest->yMax) / 2};
+}
+
 }  // namespace engine

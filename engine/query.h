@@ -6,6 +6,7 @@
 #include "text_field.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,11 @@ std::vector<std::shared_ptr<Text>> findShownTexts(const Group& root, std::string
 // Shown pictures whose file name is `name`, with or without its extension ("arrow_left" or
 // "arrow_left.png"), topmost first.
 std::vector<std::shared_ptr<Image>> findShownImages(const Group& root, std::string_view name, Size content);
+
+// The middle of the largest part of the content area that something taking wheel turns (a list,
+// a form) shows on, topmost first among equals; nothing when no such object is shown. A phone's
+// page keys scroll this one: it has no pointer to say which.
+std::optional<Point> largestWheelTaker(const Group& root, Size content);
 
 // Native fields shown as isFieldShown says, in screen order: top to bottom, then left to right.
 std::vector<std::shared_ptr<TextField>> shownTextFields(const Group& root, Size content);

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace standin {
@@ -84,6 +85,17 @@ std::string random_text(std::size_t count, std::string_view alphabet) {
 }
 
 std::string random_digits(std::size_t count) { return random_text(count, "0123456789"); }
+
+bool counted_otp_refs() {
+    const char* refs = std::getenv("ORVANI_STANDIN_OTP_REFS");
+    return refs && std::string_view(refs) == "counted";
+}
+
+std::string counted_text(std::uint64_t n, std::size_t count, std::string_view alphabet) {
+    std::string out(count, alphabet.front());
+    for (std::size_t i = count; i-- > 0 && n > 0; n /= alphabet.size()) out[i] = alphabet[n % alphabet.size()];
+    return out;
+}
 
 std::string sha256_hex(std::string_view text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];

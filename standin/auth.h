@@ -4,6 +4,7 @@
 // OTPs only as SHA-256 hashes. Every comparison of a secret runs in constant time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ std::string random_hex(std::size_t bytes);
 std::string random_digits(std::size_t count);
 // `count` random characters of `alphabet`, each equally likely.
 std::string random_text(std::size_t count, std::string_view alphabet);
+
+// Whether ORVANI_STANDIN_OTP_REFS=counted is set: an OTP's reference code, which the app shows
+// beside the OTP field, is then counted in the order the codes are made ("AAAA", "AAAB", …)
+// instead of drawn at random, for tours whose screenshots show it. The OTP itself, like every
+// secret, stays random.
+bool counted_otp_refs();
+// The n-th (from 0) text of `count` characters of `alphabet` in counting order ("AAAA", "AAAB", …).
+std::string counted_text(std::uint64_t n, std::size_t count, std::string_view alphabet);
 
 // SHA-256 of `text`, as lower-case hexadecimal.
 std::string sha256_hex(std::string_view text);

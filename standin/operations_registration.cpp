@@ -14,6 +14,7 @@
 #include "rate_limits.h"
 
 #include <array>
+#include <atomic>
 #include <regex>
 
 namespace standin {
@@ -52,7 +53,10 @@ Reply requestotp(Context& ctx, Call& call) {
     if (!is_mobile(*mobile)) return refuse(Refusal::BadMobile);
 
     const std::string transaction_id = random_hex(16);
-    const std::string ref = random_text(4, "ABCDEFGHJKLMNPQRSTUVWXYZ");
+    // The reference code is shown beside the OTP field: counted when tours ask for it (auth.h).
+    static constexpr std::string_view kRefLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    static std::atomic<std::uint64_t> refsMade{0};
+    const std::string ref = counted_otp_refs() ? counted_text(refsMade++, 4, kRefLetters) : random_text(4, kRefLetters);
     const std::string otp = random_digits(6);
     // A number that is taken gets no SMS, so only the others count against the limits.
     const std::vector<RateKey> keys{{"otp:mobile:" + *mobile, kOtpsPerNumber},

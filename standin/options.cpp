@@ -35,6 +35,8 @@ const char* const kUsage =
     "The service key is read from the environment variable ORVANI_SERVICE_KEY, else the build's key.\n"
     "When ORVANI_STANDIN_TOKEN_FILE names a file, every sign-in token issued is appended to it\n"
     "(for tests that search what a client kept).\n"
+    "With ORVANI_STANDIN_OTP_REFS=counted, OTP reference codes are AAAA, AAAB and on, in the order\n"
+    "they are made, instead of random (for tours whose screenshots show them).\n"
     "Once it listens, it prints one line: orvani-standin listening on https://ADDRESS:PORT\n";
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {

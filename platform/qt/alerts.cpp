@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qtplatform {
 
@@ -60,6 +62,32 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Where an answered alert's box was, for a moment: the second click of a double click on its
+// button would else reach the screen behind (a field, a chooser, a row). Draws nothing.
+class AnswerCatcher : public QWidget {
+public:
+    AnswerCatcher(QWidget& parent, const QRect& box) : QWidget(&parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setGeometry(box);
+        show();
+        raise();
+        QTimer::singleShot(kDoubleClickMs, this, [this] { deleteLater(); });
+    }
+    static constexpr int kDoubleClickMs = 400;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
 // The dimmed screen behind the alerts: it takes every press meant for what lies under it.
 class Alerts::Veil : public QWidget {
 public:
@@ -79,7 +107,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override { event->accept(); }
 };
 
-AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&parent) {
+QColor alertButtonInk() { return kButtonInk; }
+
+AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&parent), alert_(alert) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     auto* column = new QVBoxLayout(this);
@@ -98,6 +128,7 @@ AlertBox::AlertBox(QWidget& parent, const engine::AlertSpec& alert) : QWidget(&p
         ink.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(ink);
         column->addWidget(label);
+        (std::strcmp(name, "title") == 0 ? title_ : message_) = label;
     }
     stacked_ = alert.buttons.size() > 2;
     auto* row = new QBoxLayout(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -212,6 +243,7 @@ void Alerts::show(engine::AlertSpec alert, std::function<void(int index)> chosen
             // field behind the alert, which would open its keyboard: the focus goes nowhere, and
             // the keys are the window's again.
             if (QWidget* focused = box->focusWidget(); focused && focused->hasFocus()) focused->clearFocus();
+            if (window_) new AnswerCatcher(*window_, box->geometry());
             box->close();
             layOut();
             driver_.deliver([chosen, index] {

@@ -17,6 +17,7 @@
 #include "engine/platform.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +32,11 @@ class AlertBox : public QWidget {
 public:
     AlertBox(QWidget& parent, const engine::AlertSpec& alert);
 
+    // What the app asked the alert to say, and the labels that say its title and message
+    // (nothing for an empty one).
+    const engine::AlertSpec& alert() const { return alert_; }
+    const QLabel* title() const { return title_; }
+    const QLabel* message() const { return message_; }
     const std::vector<QAbstractButton*>& buttons() const { return buttons_; }
     QAbstractButton* escapeButton() const { return buttons_.at(cancel_); }
     QAbstractButton* defaultButton() const { return buttons_.at(default_); }
@@ -42,12 +48,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    engine::AlertSpec alert_;
+    QLabel* title_ = nullptr;
+    QLabel* message_ = nullptr;
     std::vector<QAbstractButton*> buttons_;
     size_t cancel_ = 0;
     size_t default_ = 0;
     bool stacked_ = false;
     double scale_ = 1;
 };
+
+// The ink of the buttons' labels.
+QColor alertButtonInk();
 
 class Alerts {
 public:

@@ -2,6 +2,8 @@
 
 #include "wheel.h"
 
+#include "engine/query.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -140,7 +142,7 @@ ScreenParts Canvas::parts() {
     parts.overlays = platform_.overlays();
     parts.statusBarHeight = platform_.device().statusBarHeight;
     parts.clock = fixedClock_.isEmpty() ? QTime::currentTime().toString("HH:mm") : fixedClock_;
-    parts.spinnerTurn = static_cast<double>(clock_.elapsed() % 1000) / 1000;
+    parts.spinnerTurn = stillSpinner_ ? *stillSpinner_ : static_cast<double>(clock_.elapsed() % 1000) / 1000;
     parts.fields = fields_.shownWidgets();
     parts.keyboard = keyboard_->layout();
     parts.window = letterbox();
@@ -262,15 +264,29 @@ void Canvas::wheelEvent(QWheelEvent* event) {
 bool Canvas::scrollByKey(int qtKey) {
     const auto scroll = keyScroll(qtKey);
     if (!scroll) return false;
-    if (!touchBlocked()) sendWheel(scroll->dy, scroll->pages);
+    if (touchBlocked()) return true;
+    driver_.deliver([&engine = engine_, pointer = pointer_, scroll = *scroll] {
+        engine::WheelEvent event{.dy = scroll.dy, .pages = scroll.pages};
+        if (pointer) {
+            event.x = pointer->x;
+            event.y = pointer->y;
+            if (engine.wheel(event)) return;
+        }
+        // Over no list, or no pointer at all as on a phone: the screen's main list moves.
+        const auto list = engine::largestWheelTaker(engine.stage(), engine.content());
+        if (!list) return;
+        event.x = list->x;
+        event.y = list->y;
+        engine.wheel(event);
+    });
     return true;
 }
 
-void Canvas::sendWheel(double dy, double pages) {
-    if (dy == 0 && pages == 0) return;
+void Canvas::sendWheel(double dy) {
+    if (dy == 0) return;
     const engine::Size content = engine_.content();
     const engine::Point at = pointer_.value_or(engine::Point{content.width / 2, content.height / 2});
-    driver_.deliver([&engine = engine_, event = engine::WheelEvent{.x = at.x, .y = at.y, .dy = dy, .pages = pages}] {
+    driver_.deliver([&engine = engine_, event = engine::WheelEvent{.x = at.x, .y = at.y, .dy = dy}] {
         engine.wheel(event);
     });
 }

@@ -7,10 +7,11 @@
 // put down meanwhile does nothing, also after the first is lifted.
 //
 // The list that Page Up, Page Down, Home and End move is the scrolling widget under the place
-// where the mouse pointer was last seen over the screen (moved, clicked or wheeled; at first,
-// the middle of the screen). The keys reach it as wheel events: a page is the part of the list
-// that shows less one row (the list measures it), Home and End scroll far enough for any list
-// to stop at its edge.
+// where the mouse pointer was last seen over the screen (moved, clicked or wheeled); over no
+// list, or before the pointer was seen, it is the list that shows on the largest part of the
+// screen, as a phone without a pointer would scroll it. The keys reach it as wheel events: a
+// page is the part of the list that shows less one row (the list measures it), Home and End
+// scroll far enough for any list to stop at its edge.
 #pragma once
 
 #include "engine_driver.h"
@@ -44,12 +45,15 @@ public:
     void overlaysChanged();
     // A fixed clock in the status bar (tours: screenshots that do not change with the time).
     void setFixedClock(QString clock) { fixedClock_ = std::move(clock); }
+    // The activity indicator's arc drawn at one turn, still (tours, for the same reason).
+    void setStillSpinner(double turn) { stillSpinner_ = turn; }
     // Called at the end of every paint of the display tree with all its pictures in it, none
     // still being read or made (the start-up benchmark).
     void setAfterPaint(std::function<void()> afterPaint) { afterPaint_ = std::move(afterPaint); }
     // Whether a touch from the agent would reach the app now, and why not.
     std::optional<QString> touchBlocked();
-    // Page Up, Page Down, Home or End for the list under the pointer; false for any other key.
+    // Page Up, Page Down, Home or End for the list under the pointer, else the screen's largest
+    // list; false for any other key.
     bool scrollByKey(int qtKey);
 
     // The screen at the device's pixel size, alerts included.
@@ -71,7 +75,7 @@ private:
     bool canMovePixels(const QRect& window) const;
     void sendTouch(engine::TouchPhase phase, QPointF at);
     void touchEvent(QTouchEvent* event);
-    void sendWheel(double dy, double pages = 0);
+    void sendWheel(double dy);
     void pressKey(const PanelKey& key);
 
     class OverlayLayer;
@@ -84,6 +88,7 @@ private:
     // What changed since the last frame: that part of the window is painted again.
     FramePainter framePainter_;
     QElapsedTimer clock_;
+    std::optional<double> stillSpinner_;
     QTimer animation_;  // spinner frames and the status-bar clock
     QString fixedClock_;
     // Above the native fields, as the phone's keyboard and its own overlays are.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace qtplatform {
 
@@ -55,8 +56,8 @@ std::vector<shots::DrawnText> textsToSee(const ScreenParts& parts, QSize pixels,
     if (parts.overlays.statusBarTranslucent && parts.statusBarHeight > 0)
         above.push_back(pixelsInside(screen, {0, 0, parts.content.width, parts.statusBarHeight}));
     if (parts.overlays.activityIndicator) {
-        const double cx = parts.content.width / 2, cy = parts.content.height / 2;
-        above.push_back(pixelsInside(screen, {cx - 32, cy - 32, cx + 32, cy + 32}));
+        const QRectF a = activityIndicatorBox(parts.content);
+        above.push_back(pixelsInside(screen, {a.left(), a.top(), a.right(), a.bottom()}));
     }
 
     std::vector<shots::DrawnText> texts = tour::treeTexts(*parts.stage, parts.content, placementOf(screen), above);
@@ -100,6 +101,44 @@ std::vector<shots::DrawnText> textsToSee(const ScreenParts& parts, QSize pixels,
     return texts;
 }
 
+AlertTexts alertTextsToSee(const ScreenParts& parts, QSize pixels) {
+    AlertTexts seen;
+    if (parts.alerts.empty()) return seen;
+    const auto* box = dynamic_cast<const AlertBox*>(parts.alerts.back());
+    if (!box) return seen;
+    const Letterbox screen = Letterbox::fit(pixels, parts.content);
+    const shots::Box whole = pixelsInside(screen, {0, 0, parts.content.width, parts.content.height});
+    // A child's window rectangle, in the screenshot's pixels.
+    const auto pixelsOf = [&](const QWidget& child) {
+        const QRect r = child.geometry().translated(box->geometry().topLeft());
+        const engine::Point topLeft = parts.window.toContent(QPointF(r.topLeft()));
+        const engine::Point bottomRight = parts.window.toContent(QPointF(r.topLeft() + QPoint(r.width(), r.height())));
+        return pixelsInside(screen, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+    };
+    const auto add = [&](const std::string& what, const QWidget& child, const QColor& ink) {
+        const shots::Box b = pixelsOf(child);
+        if (!contains(whole, b)) {
+            seen.missing.push_back(what + " lies partly outside the screen");
+            return;
+        }
+        seen.texts.push_back({what, b, toRgba(ink), {}});
+    };
+    const engine::AlertSpec& alert = box->alert();
+    for (const auto& [said, label, part] : {std::tuple{alert.title, box->title(), "title"},
+                                            std::tuple{alert.message, box->message(), "message"}}) {
+        if (said.find_first_not_of(" \n\t") == std::string::npos) continue;
+        const std::string what = std::string("the alert's ") + part + " \"" + said + "\"";
+        if (!label || label->text().toStdString() != said) {
+            seen.missing.push_back(what + " has no label of its own");
+            continue;
+        }
+        add(what, *label, label->palette().color(QPalette::WindowText));
+    }
+    for (const QAbstractButton* button : box->buttons())
+        add("the alert's button \"" + button->text().toStdString() + "\"", *button, alertButtonInk());
+    return seen;
+}
+
 shots::Picture toPicture(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     shots::Picture picture(rgba.width(), rgba.height());
@@ -111,9 +150,16 @@ shots::Picture toPicture(const QImage& image) {
 std::vector<std::string> undrawnTexts(const std::string& screen, const QImage& shot, const ScreenParts& parts,
                                       const NativeFields& fields) {
     std::vector<std::string> failures;
-    // An open alert dims the screen and hides its middle: the check is for the screen itself.
-    if (!parts.alerts.empty()) return failures;
     const shots::Picture picture = toPicture(shot);
+    // An open alert dims the screen and hides its middle: the newest alert's texts are what
+    // the agent reads then.
+    if (!parts.alerts.empty()) {
+        const AlertTexts alert = alertTextsToSee(parts, shot.size());
+        for (const std::string& missing : alert.missing) failures.push_back(screen + ": " + missing);
+        for (const shots::DrawnText& text : alert.texts)
+            if (auto why = shots::checkDrawn(picture, text)) failures.push_back(screen + ": " + *why);
+        return failures;
+    }
     for (const shots::DrawnText& text : textsToSee(parts, shot.size(), fields)) {
         if (text.box.empty()) {
             failures.push_back(screen + ": " + text.what + " lies partly outside the screen");

@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Tour> tour;
     if (script) {
-        // Screenshots that do not change with the time of day.
+        // Screenshots that do not change with the time of day, nor with the moment of the shot.
         window.canvas().setFixedClock(QStringLiteral("12:00"));
+        window.canvas().setStillSpinner(0);
         tour = std::make_unique<Tour>(std::move(*script), options.shots, driver, platform, window);
         tour->setFolder(options.script->parent_path().empty() ? "." : options.script->parent_path());
         tour->start();

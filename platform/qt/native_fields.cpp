@@ -269,6 +269,10 @@ void NativeFields::endEditing(Entry& entry, bool submitted) {
     if (!entry.editing) return;
     entry.editing = false;
     entry.knownFocus = false;
+    // However the editing ended (Return, the back key, the app, an alert or dialog that took the
+    // keyboard), an input left with the focus would blink its cursor and look edited with the
+    // keyboard closed, and the window would hand the focus back to it when active again.
+    if (entry.widget) entry.widget->clearFocus();
     driver_.deliver([field = entry.field, submitted] {
         if (auto f = field.lock()) f->endEditingFromUser(submitted);
     });

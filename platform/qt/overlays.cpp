@@ -31,12 +31,16 @@ void paintStatusBar(QPainter& p, double width, double height, const QString& clo
     p.restore();
 }
 
+QRectF activityIndicatorBox(engine::Size content) {
+    constexpr double kSide = 64, kClearOfMiddle = 4;
+    return {content.width / 2 - kSide / 2, content.height / 2 - kClearOfMiddle - kSide, kSide, kSide};
+}
+
 void paintActivityIndicator(QPainter& p, engine::Size content, double turn) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(content.width / 2, content.height / 2);
-    QRectF backdrop(0, 0, 64, 64);
-    backdrop.moveCenter(centre);
+    const QRectF backdrop = activityIndicatorBox(content);
+    const QPointF centre = backdrop.center();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 150));
     p.drawRoundedRect(backdrop, 10, 10);

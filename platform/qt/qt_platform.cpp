@@ -160,6 +160,7 @@ void QtPlatform::setPositionSource(PositionSource source) {
 
 void QtPlatform::request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
                          std::function<void(const engine::HttpResponse&)> done) {
+    if (request.upload && uploadWatch_) uploadWatch_(progress, done);
     if (Transfers* network = transfers()) return network->request(std::move(request), std::move(progress), std::move(done));
     if (exitSent_) return;
     driver().deliver([done = std::move(done)] { done({.completed = false, .error = "no network"}); });

@@ -48,6 +48,10 @@ public:
     void setKeyboardTaker(std::function<void()> take) { takeKeyboard_ = std::move(take); }
     // Where position reports come from (none until set).
     void setPositionSource(PositionSource source);
+    // Each upload's callbacks pass through `watch` as it starts: a tour holds what it reports.
+    using UploadWatch = std::function<void(std::function<void(const engine::HttpProgress&)>& progress,
+                                           std::function<void(const engine::HttpResponse&)>& done)>;
+    void watchUploads(UploadWatch watch) { uploadWatch_ = std::move(watch); }
 
     engine::DeviceInfo device() const override { return device_; }
     void log(std::string_view line) override;
@@ -118,6 +122,7 @@ private:
     MapTiles tiles_;
     std::unique_ptr<Alerts> alerts_;
     std::function<void()> takeKeyboard_;
+    UploadWatch uploadWatch_;
     EngineDriver* driver_ = nullptr;
     OverlayState overlays_;
     std::function<void()> overlaysChanged_;

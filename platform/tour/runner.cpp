@@ -21,6 +21,8 @@ constexpr double kFrameMs = 16;
 constexpr double kDragMs = 300;
 // A holding finger rests this long at the end of its drag before it lifts.
 constexpr double kHoldMs = 250;
+// A drag until a text shows is made this many times at most.
+constexpr int kDragsUntil = 30;
 
 std::optional<double> number(const std::string& word) {
     double value = 0;
@@ -38,6 +40,29 @@ std::optional<int> fieldIndex(const std::string& word) {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// "40%" → 0.4.
+std::optional<double> share(const std::string& word) {
+    if (word.size() < 2 || word.back() != '%') return std::nullopt;
+    const auto n = number(word.substr(0, word.size() - 1));
+    if (!n || *n < 0 || *n > 100) return std::nullopt;
+    return *n / 100;
+}
+
+// A drag's words without its `until "TEXT"`, and that text.
+struct DragWords {
+    std::vector<std::string> words;
+    std::optional<std::string> until;
+};
+
+DragWords dragWords(const std::vector<std::string>& w) {
+    DragWords d{w, std::nullopt};
+    if (w.size() >= 3 && w[w.size() - 2] == "until") {
+        d.until = w.back();
+        d.words.resize(w.size() - 2);
+    }
+    return d;
+}
 
 // A file word that names a variable must find it set before the tour starts.
 std::string checkFile(const std::string& word, bool checkFiles) {
@@ -86,18 +111,27 @@ std::string checkTourLine(const TourLine& line, bool checkFiles) {
         return {};
     }
     if (command == "tapat") {
-        if (args != 2 || !number(w[1]) || !number(w[2])) return "usage: tapat X Y";
-        return {};
+        const char* usage = "usage: tapat X Y | tapat \"TEXT\" DX DY";
+        if (args == 2 && number(w[1]) && number(w[2])) return {};
+        if (args == 3 && number(w[2]) && number(w[3])) return {};
+        return usage;
     }
     if (command == "drag") {
-        const char* usage = "usage: drag X1 Y1 X2 Y2 [MS] [hold]";
-        const bool hold = args >= 5 && w.back() == "hold";
-        const size_t numbers = args - (hold ? 1 : 0);
+        const char* usage = "usage: drag X1 Y1 X2 Y2 [MS] [hold] | drag X1 Y1 X2 Y2 [MS] until \"TEXT\"";
+        const DragWords d = dragWords(w);
+        const bool hold = d.words.size() >= 6 && d.words.back() == "hold";
+        if (hold && d.until) return usage;
+        const size_t numbers = d.words.size() - 1 - (hold ? 1 : 0);
         if (numbers != 4 && numbers != 5) return usage;
         for (size_t i = 1; i <= numbers; ++i)
-            if (!number(w[i])) return usage;
-        if (numbers == 5 && *number(w[5]) < 0) return usage;
+            if (!number(d.words[i])) return usage;
+        if (numbers == 5 && *number(d.words[5]) < 0) return usage;
         return {};
+    }
+    if (command == "upload") {
+        if (args == 2 && w[1] == "hold" && share(w[2])) return {};
+        if (args == 1 && (w[1] == "held" || w[1] == "release")) return {};
+        return "usage: upload hold P% | upload held | upload release";
     }
     if (command == "type") return wants(2, "type \"PLACEHOLDER\" \"TEXT\" or type #N \"TEXT\"");
     if (command == "alert") return wants(1, "alert \"LABEL\"");
@@ -122,6 +156,7 @@ Runner::Runner(ParsedTour script, Host& host, bool checkFiles)
 Runner::~Runner() { *alive_ = false; }
 
 void Runner::start() {
+    host_.holdUploadsWith(uploads_);
     // A script that cannot run fails from the host's loop too, as any failing line does.
     host_.after(0, [this] {
         if (!script_.error.empty()) {
@@ -237,7 +272,7 @@ void Runner::tap(engine::Point at) {
     });
 }
 
-void Runner::drag(engine::Point from, engine::Point to, double ms, bool hold) {
+void Runner::drag(engine::Point from, engine::Point to, double ms, bool hold, std::function<void()> lifted) {
     auto touch = [this, from](engine::TouchPhase phase, engine::Point at) {
         engine::TouchEvent event;
         event.phase = phase;
@@ -251,7 +286,8 @@ void Runner::drag(engine::Point from, engine::Point to, double ms, bool hold) {
     const int steps = std::max(1, static_cast<int>(ms / kFrameMs));
     auto step = std::make_shared<std::function<void(int)>>();
     // The function holds itself only through the timers it starts; the last step lets it go.
-    *step = [this, touch, from, to, steps, hold, self = std::weak_ptr(step), alive = std::weak_ptr<bool>(alive_)](int n) {
+    *step = [this, touch, from, to, steps, hold, lifted, self = std::weak_ptr(step),
+             alive = std::weak_ptr<bool>(alive_)](int n) {
         if (alive.expired()) return;
         const double f = static_cast<double>(n) / steps;
         const engine::Point at{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
@@ -263,19 +299,45 @@ void Runner::drag(engine::Point from, engine::Point to, double ms, bool hold) {
         touch(engine::TouchPhase::Moved, to);
         if (!hold) {
             touch(engine::TouchPhase::Ended, to);
-            afterEvents();
+            host_.deliver(lifted);
             return;
         }
         // The finger rests before it lifts: the list stops where it is, without a glide that
         // would differ with the frames' timing.
-        host_.after(kHoldMs, [this, touch, to, alive] {
+        host_.after(kHoldMs, [this, touch, to, lifted, alive] {
             if (alive.expired()) return;
             touch(engine::TouchPhase::Moved, to);
             touch(engine::TouchPhase::Ended, to);
-            afterEvents();
+            host_.deliver(lifted);
         });
     };
     host_.after(kFrameMs, [step] { (*step)(1); });
+}
+
+void Runner::dragUntil(engine::Point from, engine::Point to, double ms, std::string text, int left) {
+    // Looked for at rest, before each drag: a text already shown whole needs none.
+    when([this] { return canTouch(); },
+         [this, from, to, ms, text, left] {
+             if (shownWhole(text)) return goOn();
+             if (left <= 0)
+                 return fail("\"" + text + "\" is not shown whole after " + std::to_string(kDragsUntil) + " drags");
+             drag(from, to, ms, true, [this, from, to, ms, text, left, alive = std::weak_ptr<bool>(alive_)] {
+                 if (!alive.expired()) dragUntil(from, to, ms, text, left - 1);
+             });
+         });
+}
+
+bool Runner::shownWhole(const std::string& text) const {
+    const engine::Size content = engine_.content();
+    for (const auto& found : engine::findShownTexts(engine_.stage(), text, content)) {
+        const auto visible = engine::visibleBounds(*found);
+        const engine::Bounds whole = found->contentBounds();
+        if (visible && visible->yMin <= whole.yMin && visible->yMax >= whole.yMax && whole.yMin >= 0 &&
+            whole.yMax <= content.height)
+            return true;
+    }
+    const auto fields = engine::shownTextFields(engine_.stage(), content);
+    return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f->placeholder == text; });
 }
 
 std::optional<std::string> Runner::shownField(const std::string& which,
@@ -292,6 +354,20 @@ std::optional<std::string> Runner::shownField(const std::string& which,
     }
     if (!host_.hasInput(*field)) return "the field has no input yet";
     return std::nullopt;
+}
+
+void Runner::tapText(const std::string& text, engine::Point offset) {
+    auto at = std::make_shared<engine::Point>();
+    when(
+        [this, text, offset, at]() -> std::optional<std::string> {
+            if (auto why = canTouch()) return why;
+            const auto found = engine::findShownTexts(engine_.stage(), text, engine_.content());
+            if (found.empty()) return "no text \"" + text + "\" is shown";
+            const engine::Bounds b = found.front()->contentBounds();
+            *at = {(b.xMin + b.xMax) / 2 + offset.x, (b.yMin + b.yMax) / 2 + offset.y};
+            return std::nullopt;
+        },
+        [this, at] { tap(*at); });
 }
 
 void Runner::tapNamed(const std::string& kind, const std::string& name) {
@@ -398,26 +474,40 @@ void Runner::run(const TourLine& line) {
     } else if (command == "tap" && w.size() == 3) {
         tapNamed(w[1], w[2]);
     } else if (command == "tap") {
-        auto at = std::make_shared<engine::Point>();
-        when(
-            [this, text = w[1], content, at]() -> std::optional<std::string> {
-                if (auto why = canTouch()) return why;
-                const auto found = engine::findShownTexts(engine_.stage(), text, content);
-                if (found.empty()) return "no text \"" + text + "\" is shown";
-                const engine::Bounds b = found.front()->contentBounds();
-                *at = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-                return std::nullopt;
-            },
-            [this, at] { tap(*at); });
+        tapText(w[1], {0, 0});
+    } else if (command == "tapat" && w.size() == 4) {
+        tapText(w[1], {*number(w[2]), *number(w[3])});
     } else if (command == "tapat") {
         const engine::Point at{*number(w[1]), *number(w[2])};
         when([this] { return canTouch(); }, [this, at] { tap(at); });
     } else if (command == "drag") {
-        const engine::Point from{*number(w[1]), *number(w[2])};
-        const engine::Point to{*number(w[3]), *number(w[4])};
-        const bool hold = w.back() == "hold";
-        const double ms = w.size() > (hold ? 6u : 5u) ? *number(w[5]) : kDragMs;
-        when([this] { return canTouch(); }, [this, from, to, ms, hold] { drag(from, to, ms, hold); });
+        const DragWords d = dragWords(w);
+        const auto& dw = d.words;
+        const engine::Point from{*number(dw[1]), *number(dw[2])};
+        const engine::Point to{*number(dw[3]), *number(dw[4])};
+        const bool hold = dw.back() == "hold";
+        const double ms = dw.size() > (hold ? 6u : 5u) ? *number(dw[5]) : kDragMs;
+        if (d.until)
+            dragUntil(from, to, ms, *d.until, kDragsUntil);
+        else
+            when([this] { return canTouch(); }, [this, from, to, ms, hold] {
+                drag(from, to, ms, hold, [this, alive = std::weak_ptr<bool>(alive_)] {
+                    if (!alive.expired()) goOn();
+                });
+            });
+    } else if (command == "upload" && w[1] == "hold") {
+        uploads_.hold(*share(w[2]));
+        goOn();
+    } else if (command == "upload" && w[1] == "held") {
+        when(
+            [this]() -> std::optional<std::string> {
+                if (!uploads_.held()) return "no upload is held";
+                return std::nullopt;
+            },
+            [this] { goOn(); });
+    } else if (command == "upload") {
+        host_.deliver([hold = uploads_]() mutable { hold.release(); });
+        goOn();
     } else if (command == "type") {
         auto field = std::make_shared<std::shared_ptr<engine::TextField>>();
         when(

@@ -11,10 +11,16 @@
 //                                (a character, or space, delete, shift, return), where the
 //                                platform draws one
 //   tapat X Y                    tap at a content point
+//   tapat "TEXT" DX DY           tap DX DY points away from the centre of the shown TEXT
 //   drag X1 Y1 X2 Y2 [MS] [hold] a finger down at X1 Y1 moves to X2 Y2 over MS milliseconds
 //                                (300 if not given), once a frame, and lifts there; with
 //                                hold it rests there a quarter of a second first, so that
 //                                what it dragged stops without gliding
+//   drag X1 Y1 X2 Y2 [MS] until "TEXT"
+//                                the same drag, holding, as often as it takes (none, 30 at
+//                                most) until TEXT (a text or a shown field's placeholder) is
+//                                shown whole: a list or a form brought to a place on every
+//                                screen size
 //   type "PLACEHOLDER" "TEXT"    type into the shown field with that placeholder ...
 //   type #N "TEXT"               ... or into the N-th shown field in screen order (from 1);
 //                                the field's editing ends after it
@@ -32,6 +38,10 @@
 //   pick cancel                  ... or is cancelled
 //   typeotp "PLACEHOLDER" FILE   type into that field (or #N) the one-time password of the
 //                                last OTP message in FILE, the stand-in's log; shown as its length
+//   upload hold P%               uploads started from now on tell the app of their progress
+//                                up to P % of their body and then nothing more (upload_hold.h)
+//   upload held                  an upload is held there: the app has drawn that byte count
+//   upload release               what the held uploads reported meanwhile reaches the app
 // FILE: relative to the tour's folder; a leading $NAME is that environment variable's value.
 // Steps that need a condition wait for it up to 10 s of real time while the app runs on (the
 // service is real and its replies take time); taps and typing wait while an alert is open, as
@@ -40,6 +50,7 @@
 #pragma once
 
 #include "script.h"
+#include "upload_hold.h"
 
 #include "engine/engine.h"
 #include "engine/map_view.h"
@@ -90,6 +101,9 @@ public:
     virtual void setPosition(std::optional<engine::GeoPoint> at, std::function<void(std::string)> done) = 0;
     virtual void choosePhoto(std::optional<std::string> file, std::function<void(std::string)> done) = 0;
     virtual void readFile(const std::string& file, std::function<void(std::optional<std::string> text)> done) = 0;
+    // From the start of the tour, every upload the platform starts passes its callbacks
+    // through `hold` (UploadHold::wrap).
+    virtual void holdUploadsWith(UploadHold hold) = 0;
 
     // The screenshot of a `shot` line; `done(error)`.
     virtual void shot(const std::string& name, const TourLine& line, std::function<void(std::string)> done) = 0;
@@ -128,12 +142,18 @@ private:
     std::function<void(std::string)> thenGoOn();
     std::optional<std::string> canTouch() const;
     void tap(engine::Point at);
-    void drag(engine::Point from, engine::Point to, double ms, bool hold);
+    // Lifts after MS (and a rest when holding), then `lifted` inside an event.
+    void drag(engine::Point from, engine::Point to, double ms, bool hold, std::function<void()> lifted);
+    void dragUntil(engine::Point from, engine::Point to, double ms, std::string text, int left);
+    bool shownWhole(const std::string& text) const;
     std::optional<std::string> shownField(const std::string& which, std::shared_ptr<engine::TextField>& field) const;
     void tapNamed(const std::string& kind, const std::string& name);
+    // Taps `offset` points away from the centre of the topmost shown `text`.
+    void tapText(const std::string& text, engine::Point offset);
 
     ParsedTour script_;
     Host& host_;
+    UploadHold uploads_;
     bool checkFiles_;
     engine::Engine& engine_;
     size_t index_ = 0;

@@ -16,9 +16,10 @@ namespace {
 // What the page is asked (OW.tourCall in pre.js).
 enum Op { kAfter = 0, kPosition, kPick, kReadFile, kShot, kDone, kPressAlert, kBack, kSay };
 
-// The activity indicator of index.html, in CSS pixels from the page's middle: a ring 44 px
-// across in a dark band of 16 px.
+// The activity indicator of index.html, in CSS pixels: a ring 44 px across in a dark band of
+// 16 px, its centre this far above the page's middle.
 constexpr double kActivityRadiusCss = 38;
+constexpr double kActivityAboveMiddleCss = 47;
 
 }  // namespace
 
@@ -82,8 +83,9 @@ std::vector<shots::DrawnText> WebTour::textsToSee() const {
     }
     if (platform_.activityShown()) {
         const double ring = kActivityRadiusCss * orvani_js_pixel_ratio();
-        above.push_back({static_cast<int>(width / 2 - ring), static_cast<int>(height / 2 - ring),
-                         static_cast<int>(width / 2 + ring) + 1, static_cast<int>(height / 2 + ring) + 1});
+        const double middle = height / 2 - kActivityAboveMiddleCss * orvani_js_pixel_ratio();
+        above.push_back({static_cast<int>(width / 2 - ring), static_cast<int>(middle - ring),
+                         static_cast<int>(width / 2 + ring) + 1, static_cast<int>(middle + ring) + 1});
     }
     std::vector<shots::DrawnText> texts = tour::treeTexts(engine_.stage(), content, placement, above);
 

@@ -52,6 +52,9 @@ private:
     void setPosition(std::optional<engine::GeoPoint> at, std::function<void(std::string)> done) override;
     void choosePhoto(std::optional<std::string> file, std::function<void(std::string)> done) override;
     void readFile(const std::string& file, std::function<void(std::optional<std::string>)> done) override;
+    void holdUploadsWith(tour::UploadHold hold) override {
+        platform_.watchUploads([hold](auto& progress, auto& done) mutable { hold.wrap(progress, done); });
+    }
     void shot(const std::string& name, const tour::TourLine& line, std::function<void(std::string)> done) override;
     void finish(bool ok, const std::string& message) override;
     void say(const std::string& line) override;

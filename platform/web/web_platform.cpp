@@ -150,6 +150,7 @@ void WebPlatform::openUrl(const std::string& url) {
 
 void WebPlatform::request(engine::HttpRequest request, std::function<void(const engine::HttpProgress&)> progress,
                           std::function<void(const engine::HttpResponse&)> done) {
+    if (request.upload && uploadWatch_) uploadWatch_(progress, done);
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& h : request.headers) headers.push_back({h.name, h.value});
     const int id = requests_.add({std::move(progress), std::move(done), std::move(request.readBody)});

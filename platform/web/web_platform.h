@@ -104,12 +104,17 @@ public:
     // Runs an event on the engine, then asks for a frame.
     void deliver(const std::function<void()>& event);
     bool exited() const { return exited_; }
+    // Each upload's callbacks pass through `watch` as it starts: a tour holds what it reports.
+    using UploadWatch = std::function<void(std::function<void(const engine::HttpProgress&)>& progress,
+                                           std::function<void(const engine::HttpResponse&)>& done)>;
+    void watchUploads(UploadWatch watch) { uploadWatch_ = std::move(watch); }
 
 private:
     engine::DeviceInfo device_;
     Pending<std::function<void(int)>> alerts_;
     std::vector<std::pair<int, engine::AlertSpec>> openAlerts_;
     Pending<RequestWaiting> requests_;
+    UploadWatch uploadWatch_;
     Pending<std::function<void(const engine::DownloadEvent&)>> downloads_;
     std::map<int, std::string> downloadNames_;
     Pending<std::function<void(int ok, int has, std::string value)>> secrets_;

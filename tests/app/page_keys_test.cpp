@@ -73,6 +73,24 @@ std::vector<std::string> demoPeriods() {
     return names;
 }
 
+// Forty draft shops for my shops, "ร้านที่ 1" first; their names in the list's order.
+std::vector<std::string> replyFortyShops(AppHarness& h) {
+    Json shops = Json::array();
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back("ร้านที่ " + std::to_string(i));
+        shops.push_back({{"shopId", i},
+                         {"shopName", names.back()},
+                         {"shopPictUrl", ""},
+                         {"shopPict", ""},
+                         {"provinceName", "จังหวัดที่ " + std::to_string(i)},
+                         {"statusName", "ร่าง"},
+                         {"shopStatus", 1}});
+    }
+    h.platform().reply("myshoplist", ScriptedReply::json({{"returnCode", "0000"}, {"returnInfo", shops}}));
+    return names;
+}
+
 }  // namespace
 
 TEST(PageKeys, TheIncomeTabShowsEveryPeriodWhollyOnTheWayDownAndUp) {
@@ -108,19 +126,7 @@ TEST(PageKeys, MyShopsShowsEveryNameWhollyOnTheWayDownAndUp) {
         SCOPED_TRACE(phone.name);
         AppHarness h{on(phone)};
         signin::reachHome(h);
-        Json shops = Json::array();
-        std::vector<std::string> names;
-        for (int i = 1; i <= 40; ++i) {
-            names.push_back("ร้านที่ " + std::to_string(i));
-            shops.push_back({{"shopId", i},
-                             {"shopName", names.back()},
-                             {"shopPictUrl", ""},
-                             {"shopPict", ""},
-                             {"provinceName", "จังหวัดที่ " + std::to_string(i)},
-                             {"statusName", "ร่าง"},
-                             {"shopStatus", 1}});
-        }
-        h.platform().reply("myshoplist", ScriptedReply::json({{"returnCode", "0000"}, {"returnInfo", shops}}));
+        const std::vector<std::string> names = replyFortyShops(h);
         h.tapText("ร้านค้าของฉัน");
         h.advance(500);
         ASSERT_TRUE(h.shows(names.front()));
@@ -133,5 +139,39 @@ TEST(PageKeys, MyShopsShowsEveryNameWhollyOnTheWayDownAndUp) {
             SCOPED_TRACE("Page Up");
             pageThrough(h, -1, names, over);
         }
+    }
+}
+
+// A phone has no pointer: the key scrolls the list the screen is about, the one shown largest,
+// wherever the cards above it are.
+TEST(PageKeys, TheListShownLargestIsTheIncomeTabsPeriodsAndMyShopsNames) {
+    AppHarness h{on(kPhones.front())};
+    signin::reachHome(h);
+    Json periods = Json::array();
+    for (const auto& name : demoPeriods())
+        periods.push_back(income::period(std::to_string(periods.size() + 1), name, "1,300.00", "1,000.00", "300.00"));
+    h.platform().reply("commissionlist", ScriptedReply::json(income::commissionSummary(periods)));
+    replyFortyShops(h);
+    struct Tab {
+        const char* tab;
+        std::string firstRow;
+    };
+    for (const Tab& tab : {Tab{"รายได้", "รอบ " + demoPeriods().front()}, Tab{"ร้านค้าของฉัน", "ร้านที่ 1"}}) {
+        SCOPED_TRACE(tab.tab);
+        h.tapText(tab.tab);
+        h.advance(500);
+        ASSERT_TRUE(h.shows(tab.firstRow));
+        const double top = h.shownText(tab.firstRow)->contentBounds().yMin;
+        const auto list = engine::largestWheelTaker(h.engine().stage(), h.engine().content());
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(h.engine().wheel({.x = list->x, .y = list->y, .pages = 1}));
+        h.advance(1000);
+        const auto first = h.shownTexts(tab.firstRow);
+        EXPECT_TRUE(first.empty() || first.front()->contentBounds().yMin < top - h.app().myapp.height / 3)
+            << "Page Down moved the list by less than a third of the screen";
+        ASSERT_TRUE(h.engine().wheel({.x = list->x, .y = list->y, .pages = -1}));
+        h.advance(1000);
+        ASSERT_TRUE(h.shows(tab.firstRow));
+        EXPECT_NEAR(h.shownText(tab.firstRow)->contentBounds().yMin, top, 0.5) << "Page Up brought it back";
     }
 }

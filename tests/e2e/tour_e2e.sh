@@ -38,7 +38,9 @@ played="$out/played.tour"
 
 # The stand-in reports the sign-in tokens it issues to this file, outside its log, when it can.
 tokens_file="$out/issued-tokens"
-pid=$(ORVANI_STANDIN_TOKEN_FILE="$tokens_file" "$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" "$port")
+# Numbered picture names and counted OTP reference codes: the shots show the ID card's name and
+# the code.
+pid=$(ORVANI_STANDIN_TOKEN_FILE="$tokens_file" ORVANI_STANDIN_PICTURE_NAMES=numbered ORVANI_STANDIN_OTP_REFS=counted "$root/scripts/standin.sh" "$build" "$root/.standin/certs" "$out/standin" "$port")
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 # Where the tour's typeotp reads the one-time passwords that the stand-in sends.

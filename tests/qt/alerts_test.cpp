@@ -2,8 +2,11 @@
 // that takes a touch or a key.
 #include "phone_window_fixture.h"
 
+#include "platform/qt/drawn_texts.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -208,6 +211,43 @@ TEST_F(Alerts, AnAlertIsDrawnAtThePhonesScaleCentredOverItsDimmedScreen) {
     }
 }
 
+// The check of a screenshot's texts, while an alert is open, holds the alert's title, message and
+// buttons to being drawn: the alert as drawn passes, and with any one of them wiped out of the
+// picture (the box's own colour over it) the check fails, naming it.
+TEST_F(Alerts, AShotWithAnAlertOpenHasItsTitleMessageAndButtonsDrawn) {
+    auto background = engine::newRect(engine.stage(), engine.content().width / 2, engine.content().height / 2,
+                                      engine.content().width, engine.content().height);
+    background->fill = engine::Color::white();
+    driver.requestFrame();
+    runEvents();
+    platform.showAlert({"คำเตือน", "ยืนยันลบรูปภาพนี้ใช่หรือไม่", {"ยกเลิก", "ลบ"}, 0, std::nullopt}, {});
+    runEvents();
+    const QImage shot = canvas().screenshot();
+    const qtplatform::ScreenParts parts = canvas().parts();
+    EXPECT_EQ(qtplatform::undrawnTexts("shot alert", shot, parts, canvas().fields()), std::vector<std::string>{});
+
+    const qtplatform::AlertTexts seen = qtplatform::alertTextsToSee(parts, shot.size());
+    EXPECT_TRUE(seen.missing.empty());
+    std::vector<std::string> named;
+    for (const shots::DrawnText& text : seen.texts) named.push_back(text.what);
+    EXPECT_EQ(named, (std::vector<std::string>{"the alert's title \"คำเตือน\"",
+                                                "the alert's message \"ยืนยันลบรูปภาพนี้ใช่หรือไม่\"",
+                                                "the alert's button \"ยกเลิก\"", "the alert's button \"ลบ\""}));
+    for (const shots::DrawnText& text : seen.texts) {
+        QImage blank = shot.copy();
+        QPainter p(&blank);
+        const QRect box(text.box.left, text.box.top, text.box.right - text.box.left, text.box.bottom - text.box.top);
+        p.fillRect(box, blank.pixelColor(box.left() + 1, box.top() + 1));
+        p.end();
+        const auto failures = qtplatform::undrawnTexts("shot alert", blank, parts, canvas().fields());
+        ASSERT_EQ(failures.size(), 1u) << text.what;
+        EXPECT_EQ(failures[0].rfind("shot alert: " + text.what + " at ", 0), 0u) << failures[0];
+        EXPECT_NE(failures[0].find("is not drawn"), std::string::npos) << failures[0];
+    }
+    platform.alerts().open().back().box->escapeButton()->click();
+    runEvents();
+}
+
 }  // namespace
 
 namespace {
@@ -294,6 +334,44 @@ TEST_F(Alerts, AnsweringAnAlertOpensNoKeyboardByItself) {
     QTest::mouseClick(canvas().fields().widgetFor(*pin), Qt::LeftButton);
     runEvents();
     EXPECT_TRUE(pin->editing());
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on an alert's button: the first answers it, the second comes where the box was
+// and reached the screen behind it (here a row that counts its taps). A moment later, or beside
+// the box, a click is the screen's again.
+TEST_F(Alerts, TheSecondClickOfADoubleClickOnAnAnswerReachesNothingBehind) {
+    auto row = engine::newRect(engine.stage(), 160, 284, 320, 300);
+    int taps = 0;
+    row->addTouchListener([&](const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchPhase::Began) ++taps;
+        return true;
+    });
+    driver.requestFrame();
+    runEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Chosen chosen;
+    platform.showAlert({"คำเตือน", "บันทึกสำเร็จ", {"ตกลง"}}, chosen.record());
+    runEvents();
+    QAbstractButton* ok = platform.alerts().open().back().box->buttons().front();
+    const QPoint where = ok->mapTo(&window, ok->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    ASSERT_EQ(chosen.indexes, std::vector<int>{0});
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    EXPECT_EQ(taps, 0) << "the second click of the double click";
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(160, 160));
+    runEvents();
+    EXPECT_EQ(taps, 1) << "a click beside the box";
+    QTest::qWait(500);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    EXPECT_EQ(taps, 2) << "a click there a moment later";
+    EXPECT_EQ(chosen.indexes, std::vector<int>{0});
 }
 
 }  // namespace

@@ -126,6 +126,38 @@ TEST_F(ScrollingWidgets, TheWheelScrollsATableViewWithinItsBounds) {
     EXPECT_DOUBLE_EQ(table.contentOffset(), 0);
 }
 
+TEST_F(ScrollingWidgets, PageKeysOverNoListOrWithoutAPointerMoveTheScreensLargestList) {
+    // A screen as the income tab is: cards at the top, which are no list, over the main list;
+    // a small list beside, and a larger one that is hidden.
+    // The screen's middle (320 × 569 points) is on the cards.
+    engine::newRect(engine.stage(), 160, 150, 320, 300);
+    auto main = engine::newTableView(engine, engine.stage(), {.left = 0, .top = 305, .width = 320, .height = 165});
+    auto side = engine::newTableView(engine, engine.stage(), {.left = 0, .top = 480, .width = 320, .height = 45});
+    auto hidden = engine::newTableView(engine, engine.stage(), {.left = 0, .top = 0, .width = 320, .height = 569});
+    hidden.group()->visible = false;
+    for (auto* table : {&main, &side, &hidden})
+        for (int i = 0; i < 100; ++i) table->insertRow({});
+
+    QTest::keyClick(&window, Qt::Key_PageDown);  // the pointer not seen yet, as on a phone
+    settle();
+    EXPECT_NEAR(main.contentOffset(), 165 - 45, 1) << "the main list moves by what shows, less a row";
+    EXPECT_EQ(side.contentOffset(), 0);
+    EXPECT_EQ(hidden.contentOffset(), 0) << "a hidden list is not the screen's";
+
+    QTest::mouseMove(&canvas(), windowPoint(160, 100));  // over the cards
+    QTest::keyClick(&window, Qt::Key_End);
+    settle();
+    EXPECT_DOUBLE_EQ(main.contentOffset(), 4500 - 165);
+    EXPECT_EQ(side.contentOffset(), 0);
+
+    QTest::mouseMove(&canvas(), windowPoint(160, 500));  // over the small list: that one
+    QTest::keyClick(&window, Qt::Key_End);
+    settle();
+    EXPECT_GT(side.contentOffset(), 4000);
+    EXPECT_DOUBLE_EQ(main.contentOffset(), 4500 - 165);
+    EXPECT_EQ(hidden.contentOffset(), 0);
+}
+
 TEST_F(ScrollingWidgets, TheWheelTurnsAPickerWheelARowPerNotch) {
     std::vector<std::string> rows;
     for (int i = 0; i < 10; ++i) rows.push_back("แถว " + std::to_string(i));

@@ -41,6 +41,26 @@ protected:
     static std::string other_than(const std::string& otp) { return otp == "000000" ? "111111" : "000000"; }
 };
 
+// For tours that photograph the OTP screen the reference codes count up.
+TEST_F(RegistrationTest, CountedReferenceCodesCountUp) {
+    struct Counted {
+        Counted() { ::setenv("ORVANI_STANDIN_OTP_REFS", "counted", 1); }
+        ~Counted() { ::unsetenv("ORVANI_STANDIN_OTP_REFS"); }
+    };
+    std::vector<std::string> refs, otps;
+    {
+        Counted counted;
+        for (const char* mobile : {"0871234567", "0871234568"}) {
+            const Requested requested = request_otp(agent, mobile);
+            refs.push_back(requested.ref);
+            otps.push_back(requested.otp);
+            standin.clock().advance(std::chrono::seconds(61));
+        }
+    }
+    EXPECT_EQ(refs, (std::vector<std::string>{"AAAA", "AAAB"}));
+    for (const std::string& otp : otps) EXPECT_EQ(otp.size(), 6u) << "the OTP is still sent";
+}
+
 TEST_F(RegistrationTest, AnAcceptedOtpLetsTheAgentCreateTheShopOnce) {
     Requested requested = request_otp(agent);
     ASSERT_EQ(requested.otp.size(), 6u) << "the OTP is written to the log in place of the SMS";

@@ -4,6 +4,7 @@
 #include "platform/tour/runner.h"
 
 #include "engine/engine.h"
+#include "engine/widgets/scroll_view.h"
 #include "platform/fake/fake_platform.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,9 @@ public:
         if (versions.size() > 1) versions.erase(versions.begin());
         after(5, [done, text] { done(text); });
     }
+    void holdUploadsWith(tour::UploadHold hold) override { uploads = hold; }
     void shot(const std::string& name, const tour::TourLine& line, std::function<void(std::string)> done) override {
+        if (onShot) onShot();
         shots.push_back(name + "@" + std::to_string(line.number));
         done({});
     }
@@ -68,6 +71,8 @@ public:
     }
 
     std::vector<engine::AlertSpec> alerts;
+    std::optional<tour::UploadHold> uploads;
+    std::function<void()> onShot;
     std::map<std::string, std::vector<std::string>> files;
     std::vector<std::string> pressed, focused, typed, shots, said;
     int backs = 0;
@@ -150,6 +155,94 @@ TEST_F(RunnerTest, TheOtpIsReadAgainUntilItsMessageIsThereAndIsNeverSaid) {
     EXPECT_EQ(host.typed, std::vector<std::string>{"รหัส OTP=482913"});
     EXPECT_GE(host.reads, 2);
     for (const std::string& line : host.said) EXPECT_EQ(line.find("482913"), std::string::npos) << line;
+}
+
+// A list of rows "แถว 1" … "แถว 60", 40 points apart, in a view as tall as the screen.
+struct ScrollingRunnerTest : RunnerTest {
+    engine::ScrollView view = engine::newScrollView(host.engine(), host.engine().stage(), {.height = 480});
+
+    ScrollingRunnerTest() {
+        for (int i = 1; i <= 60; ++i)
+            engine::newText(*view.content(), "แถว " + std::to_string(i), 160, 40.0 * i - 20, {});
+    }
+};
+
+TEST_F(ScrollingRunnerTest, ADragUntilATextRepeatsTheHeldDragUntilTheTextIsShownWholeAndStopsThere) {
+    // 150 points a drag: row 20 (its centre at 780) is wholly in the window after the third.
+    play("drag 160 400 160 250 600 until \"แถว 20\"\nshot there\n");
+    ASSERT_TRUE(host.ending);
+    EXPECT_TRUE(host.ending->first) << host.ending->second;
+    EXPECT_NEAR(view.contentOffset(), 450, 1);
+    // A text shown whole already takes no drag.
+    host.ending.reset();
+    play("drag 160 400 160 250 600 until \"แถว 18\"\n");
+    ASSERT_TRUE(host.ending);
+    EXPECT_TRUE(host.ending->first) << host.ending->second;
+    EXPECT_NEAR(view.contentOffset(), 450, 1);
+    // A text that no drag brings into view fails, naming it and the number of drags.
+    host.ending.reset();
+    play("drag 160 250 160 400 until \"แถว 99\"\n");
+    ASSERT_TRUE(host.ending);
+    EXPECT_FALSE(host.ending->first);
+    EXPECT_EQ(host.ending->second,
+              "line 1: drag 160 250 160 400 until \"แถว 99\": \"แถว 99\" is not shown whole after 30 drags");
+    EXPECT_NEAR(view.contentOffset(), 0, 1);
+}
+
+TEST_F(ScrollingRunnerTest, ATapAtATextsOffsetLandsThatFarFromItsCentre) {
+    std::vector<engine::Point> touched;
+    auto below = engine::newRect(*view.content(), 160, 60, 320, 20);
+    below->fill = engine::Color::white();
+    below->addTouchListener([&](const engine::TouchEvent& e) {
+        touched.push_back({e.x, e.y});
+        return true;
+    });
+    play("tapat \"แถว 1\" 10 40\n");
+    ASSERT_TRUE(host.ending);
+    EXPECT_TRUE(host.ending->first) << host.ending->second;
+    ASSERT_FALSE(touched.empty());
+    EXPECT_DOUBLE_EQ(touched[0].x, 170);
+    EXPECT_DOUBLE_EQ(touched[0].y, 60);
+}
+
+TEST_F(RunnerTest, ABadDragOrUploadLineIsRefusedBeforeTheTourStarts) {
+    const char* lines[] = {"drag 1 2 3 4 hold until \"x\"\n", "drag 1 2 3 until \"x\"\n", "upload hold 40\n",
+                           "upload hold 140%\n", "upload wait\n", "tapat \"x\" 1\n"};
+    for (const char* line : lines) {
+        host.ending.reset();
+        play(line);
+        ASSERT_TRUE(host.ending) << line;
+        EXPECT_FALSE(host.ending->first) << line;
+        EXPECT_NE(host.ending->second.find("usage: "), std::string::npos) << host.ending->second;
+    }
+}
+
+// An upload that the "platform" (the test) runs: 150 more of its 1000 bytes gone out each 50 ms.
+TEST_F(RunnerTest, AHeldUploadIsShotAtItsHeldByteCountAndGoesOnWhenReleased) {
+    std::vector<std::string> heard;
+    std::vector<std::string> atShot;
+    host.onShot = [&] { atShot = heard; };
+    tour::Runner runner(tour::parseTour("upload hold 40%\nwait 10\nupload held\nshot held\nupload release\n"
+                                        "wait 1000\n"),
+                        host, false);
+    host.after(20, [&] {
+        std::function<void(const engine::HttpProgress&)> progress = [&](const engine::HttpProgress& p) {
+            heard.push_back(std::to_string(p.sent));
+        };
+        std::function<void(const engine::HttpResponse&)> done = [&](const engine::HttpResponse&) {
+            heard.push_back("done");
+        };
+        ASSERT_TRUE(host.uploads);
+        host.uploads->wrap(progress, done);
+        for (int i = 1; i <= 7; ++i)
+            host.after(50.0 * i, [progress, i] { progress({std::min(1000, 150 * i), 1000}); });
+        host.after(600, [done] { done({.completed = true, .status = 200}); });
+    });
+    host.play(runner);
+    ASSERT_TRUE(host.ending);
+    EXPECT_TRUE(host.ending->first) << host.ending->second;
+    EXPECT_EQ(atShot, (std::vector<std::string>{"150", "300", "400"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"150", "300", "400", "450", "600", "750", "900", "1000", "done"}));
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ done
 # nor a PIN the tour typed nor a code of the stand-in's SMS outside the browser's copies of the
 # app and of the tour (the key is built into the WebAssembly, and the tour file holds the PINs it
 # types, so the HTTP cache and the service worker's cache hold them, as every download does).
-# Codes count only where no digit stands next to them.
+# Codes count only where no digit stands next to them, and not in the browser's own diagnostic
+# logs of its databases (LevelDB's LOG files: file numbers, sizes, times, never a value kept),
+# where four digits alone turn up by chance.
 search() {  # VALUE [GREP_OPTION...]
   local value=$1; shift
   LC_ALL=C grep -r -a -l -F "$@" -e "$value" "$out/profile" | head -n 1
@@ -79,6 +81,7 @@ search_code() {  # CODE GREP_OPTION...
   LC_ALL=C grep -r -a -l -P "$@" "(?<![0-9])\\Q$code\\E(?![0-9])" "$out/profile" | head -n 1
 }
 app_copies=(--exclude-dir=Cache --exclude-dir=CacheStorage --exclude-dir="Code Cache" --exclude-dir=ScriptCache)
+database_logs=(--exclude=LOG --exclude=LOG.old)
 printf 'x%sx' "$key" >"$out/profile/canary-check"
 [ -n "$(search "$key" "${app_copies[@]}")" ] || fail "the canary's search does not work"
 rm "$out/profile/canary-check"
@@ -95,11 +98,12 @@ done
 typed_pins=$(sed -n 's/^type .* "\([0-9]\{4\}\)"$/\1/p' "$out/site/tour/$name" | sort -u)
 sms_codes=$(sed -n 's/^SMS to [^:]*: .*คือ \([^ ]*\).*$/\1/p' "$out/standin/standin.log" | sort -u)
 printf 'x%sx' "$(echo $typed_pins $sms_codes | cut -d' ' -f1)" >"$out/profile/canary-check"
-[ -z "$typed_pins$sms_codes" ] || [ -n "$(search_code "$(echo $typed_pins $sms_codes | cut -d' ' -f1)" "${app_copies[@]}")" ] ||
+[ -z "$typed_pins$sms_codes" ] ||
+  [ -n "$(search_code "$(echo $typed_pins $sms_codes | cut -d' ' -f1)" "${app_copies[@]}" "${database_logs[@]}")" ] ||
   fail "the canary's code search does not work"
 rm "$out/profile/canary-check"
 for code in $typed_pins $sms_codes; do
-  found=$(search_code "$code" "${app_copies[@]}" || true)
+  found=$(search_code "$code" "${app_copies[@]}" "${database_logs[@]}" || true)
   [ -z "$found" ] || fail "a PIN or code (${#code} characters) is in ${found#"$out/"}"
 done
 "$build/platform/shots/orvani-shots" drawn "$out/shots" || fail "texts are not drawn: see $out/shots/index.html"
