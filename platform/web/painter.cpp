@@ -408,7 +408,8 @@ void paintEntry(const Item& item) {
             colour(text.color, color);
             const auto& style = text.style();
             orvani_js_text(t.sx, t.sy, t.tx, t.ty, x, y, text.text().c_str(), style.font.family.c_str(),
-                           style.font.bold, style.size, style.wrapWidth, static_cast<int>(style.align), color, alpha);
+                           style.font.bold, style.size, style.wrapWidth, style.maxLines, static_cast<int>(style.align),
+                           color, alpha);
             break;
         }
         case engine::Kind::Image: {

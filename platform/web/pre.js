@@ -145,8 +145,12 @@ OW.pieces = function (text, segmenter) {
 
 // Lines of `text` in content points: greedy breaks between the words that the browser finds
 // (Thai has no spaces between words), a word wider than the box broken between characters.
-OW.layout = function (text, family, bold, size, wrap) {
-  var key = family + '|' + bold + '|' + size + '|' + wrap + '|' + text;
+// With `maxLines` (and a wrap width) at most that many lines: the lines before the last as they
+// broke, then the rest of the text on the last line, cut to the width and ended with "…" (a
+// last line that fits but has more lines of text after it gets "…" all the same).
+OW.layout = function (text, family, bold, size, wrap, maxLines) {
+  maxLines = wrap > 0 && maxLines > 0 ? maxLines : 0;
+  var key = family + '|' + bold + '|' + size + '|' + wrap + '|' + maxLines + '|' + text;
   var laid = OW.layouts.get(key);
   if (laid) return laid;
   var ctx = OW.measureCtx;
@@ -156,8 +160,13 @@ OW.layout = function (text, family, bold, size, wrap) {
   var descent = metrics.fontBoundingBoxDescent || size * 0.3;
   var width = function (s) { return ctx.measureText(s).width; };
   var lines = [];
+  var starts = [];  // where each line begins in the text
+  var paragraphStart = 0;
   text.split('\n').forEach(function (paragraph) {
-    if (!wrap) { lines.push(paragraph); return; }
+    var lineStart = paragraphStart, at = paragraphStart;
+    var push = function (s) { lines.push(s); starts.push(lineStart); };
+    paragraphStart += paragraph.length + 1;
+    if (!wrap) { push(paragraph); return; }
     var line = '';
     var place = function (piece) {
       var tried = line + piece;
@@ -166,21 +175,37 @@ OW.layout = function (text, family, bold, size, wrap) {
     };
     OW.pieces(paragraph, OW.segmenter).forEach(function (word) {
       if (place(word)) {
+        at += word.length;
         if (width(line.replace(/\s+$/, '')) <= wrap) return;
         // One word wider than the box: between its characters.
         var chars = OW.pieces(line, OW.graphemes);
+        var c = lineStart;
         line = '';
         chars.forEach(function (ch) {
-          if (line && width(line + ch) > wrap) { lines.push(line); line = ''; }
+          if (line && width(line + ch) > wrap) { push(line); line = ''; lineStart = c; }
           line += ch;
+          c += ch.length;
         });
         return;
       }
-      lines.push(line.replace(/\s+$/, ''));
-      line = /^\s+$/.test(word) ? '' : word;
+      push(line.replace(/\s+$/, ''));
+      var space = /^\s+$/.test(word);
+      line = space ? '' : word;
+      lineStart = space ? at + word.length : at;
+      at += word.length;
     });
-    lines.push(line.replace(/\s+$/, ''));
+    push(line.replace(/\s+$/, ''));
   });
+  if (maxLines && lines.length > maxLines) {
+    // The last line shown holds the rest of its paragraph, as much as fits before the "…".
+    var rest = text.slice(starts[maxLines - 1]).split('\n')[0];
+    var kept = '';
+    for (var ch of OW.pieces(rest, OW.graphemes)) {
+      if (width(kept + ch + '\u2026') > wrap) break;
+      kept += ch;
+    }
+    lines = lines.slice(0, maxLines - 1).concat([kept.replace(/\s+$/, '') + '\u2026']);
+  }
   var widths = lines.map(width);
   laid = {
     lines: lines, widths: widths, ascent: ascent, lineHeight: ascent + descent,
@@ -192,8 +217,8 @@ OW.layout = function (text, family, bold, size, wrap) {
   return laid;
 };
 
-OW.drawText = function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, align, color, alpha) {
-  var laid = OW.layout(text, family, bold, size, wrap);
+OW.drawText = function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, maxLines, align, color, alpha) {
+  var laid = OW.layout(text, family, bold, size, wrap, maxLines);
   var ctx = OW.ctx;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = alpha * OW.colourAlpha(color);
