@@ -350,18 +350,28 @@ OW.drawRect = function (sx, sy, tx, ty, x, y, w, h, fill, stroke, strokeWidth, r
   }
 };
 
+// An object's box (x, y, w, h in its points, placed by the scale sx, sy and the offset tx, ty)
+// in device pixels, [x, y, w, h]; the canvas's state is saved and drawing is clipped to the box
+// at the given alpha until the caller's ctx.restore().
+OW.clipToBox = function (sx, sy, tx, ty, x, y, w, h, alpha) {
+  var ctx = OW.ctx;
+  var box = [tx + sx * x, ty + sy * y, sx * w, sy * h];
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = alpha;
+  ctx.beginPath();
+  ctx.rect(box[0], box[1], box[2], box[3]);
+  ctx.clip();
+  return box;
+};
+
 // A field drawn as its input looks (index.html's .field): the white box with a faint edge,
 // the text centred on its height with the input's side margin, a text box's lines wrapped.
 OW.paintField = function (sx, sy, tx, ty, x, y, w, h, text, placeholder, fontSize, align, color, background, multiline,
                           alpha) {
   var ctx = OW.ctx;
-  var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = alpha;
-  ctx.beginPath();
-  ctx.rect(dx, dy, dw, dh);
-  ctx.clip();
+  var box = OW.clipToBox(sx, sy, tx, ty, x, y, w, h, alpha);
+  var dx = box[0], dy = box[1], dw = box[2], dh = box[3];
   if (background) { ctx.fillStyle = '#fff'; ctx.fillRect(dx, dy, dw, dh); }
   if (text) {
     ctx.globalAlpha = alpha * OW.colourAlpha(color) * (placeholder ? 0.5 : 1);
@@ -404,13 +414,8 @@ OW.worldPixel = function (lat, lon, zoom) {
 OW.drawMap = function (sx, sy, tx, ty, x, y, w, h, lat, lon, zoom, hasMarker, mlat, mlon, alpha) {
   var ctx = OW.ctx;
   zoom = Math.max(0, Math.min(19, zoom));
-  var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = alpha;
-  ctx.beginPath();
-  ctx.rect(dx, dy, dw, dh);
-  ctx.clip();
+  var box = OW.clipToBox(sx, sy, tx, ty, x, y, w, h, alpha);
+  var dx = box[0], dy = box[1], dw = box[2], dh = box[3];
   ctx.fillStyle = '#ECE8E1';
   ctx.fillRect(dx, dy, dw, dh);
   var scale = sx * 128 / 256;  // device pixels per world pixel
