@@ -1019,7 +1019,11 @@ Module.onRuntimeInitialized = function () {
   var script = url ? fetch(url).then(function (r) { if (!r.ok) throw new Error('tour ' + url + ': ' + r.status); return r.text(); }) : Promise.resolve('');
   Promise.all([fonts.catch(function () {}), script]).then(function (r) {
     OW.started = true;
-    if (url) OW.tour = { photoAsked: OW.tourTryPick, painted: function () {} };
+    if (url) {
+      OW.tour = { photoAsked: OW.tourTryPick, painted: function () {} };
+      // Screenshots that do not change with the moment of the shot: the spinner holds still.
+      document.body.classList.add('touring');
+    }
     _web_start(OW.newString(r[1]), OW.newString(url || ''));
     requestAnimationFrame(OW.loop);
   }, function (e) {
