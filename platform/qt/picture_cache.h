@@ -73,7 +73,7 @@ public:
     };
     // That picture, made by `compose` the first time and kept while it is among the most recently
     // drawn (32 MB of them); one too large to keep (over a quarter of that) is made every time.
-    // Always made at once (map tiles).
+    // Always made at once.
     QImage drawn(const DrawnKey& key, const std::function<QImage()>& compose);
     // The same, made as the cache works: in the background, `compose` runs on a worker (it holds
     // its pictures by value) and the result is null until it has come back.
