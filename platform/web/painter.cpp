@@ -146,10 +146,7 @@ struct Lister {
             if (parentClips) {
                 carrier = &group;
                 windowInCarrier = false;
-                // A scrolled list's content lands on whole device pixels inside its window, so
-                // that a frame can move the pixels already drawn instead of drawing them again.
-                own.tx = parent.tx + std::round(own.tx - parent.tx);
-                own.ty = parent.ty + std::round(own.ty - parent.ty);
+                own = own.onWholePixelsIn(parent);
             }
             std::optional<Window> window = clip;
             if (group.clip) {
@@ -418,7 +415,8 @@ void paintEntry(const Item& item) {
             colour(text.color, color);
             const auto& style = text.style();
             orvani_js_text(t.sx, t.sy, t.tx, t.ty, x, y, text.text().c_str(), style.font.family.c_str(),
-                           style.font.bold, style.size, style.wrapWidth, static_cast<int>(style.align), color, alpha);
+                           style.font.bold, style.size, style.wrapWidth, style.maxLines, static_cast<int>(style.align),
+                           color, alpha);
             break;
         }
         case engine::Kind::Image: {
@@ -472,6 +470,21 @@ Letterbox Letterbox::fit(double pixelWidth, double pixelHeight, engine::Size con
     box.offsetX = (pixelWidth - content.width * box.scale) / 2;
     box.offsetY = (pixelHeight - content.height * box.scale) / 2;
     return box;
+}
+
+Transform paintedTransform(const engine::DisplayObject& object, const engine::Group& root, const Letterbox& box) {
+    std::vector<const engine::DisplayObject*> chain;
+    for (const engine::DisplayObject* o = &object; o; o = o == &root ? nullptr : o->parent()) chain.push_back(o);
+    Transform t{box.scale, box.scale, box.offsetX, box.offsetY};
+    bool parentClips = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const engine::DisplayObject& o = **it;
+        Transform own = t.then(o.x, o.y, o.xScale, o.yScale);
+        if (o.kind() == engine::Kind::Group && parentClips) own = own.onWholePixelsIn(t);
+        parentClips = o.kind() == engine::Kind::Group && static_cast<const engine::Group&>(o).clip.has_value();
+        t = own;
+    }
+    return t;
 }
 
 std::vector<Entry> FramePainter::entries(const engine::Group& root, engine::Size content, const Letterbox& box,
