@@ -43,6 +43,9 @@ Json bodyOf(const Json& request) {
     return body;
 }
 
+// The operations whose replies can run to megabytes: the agent's shop list, one record a shop.
+bool mayReplyLong(std::string_view operation) { return operation == "myshoplist"; }
+
 std::string fieldNames(const Json& body) {
     std::string names;
     for (const auto& [name, value] : body.items()) names += (names.empty() ? "" : ", ") + name;
@@ -125,6 +128,8 @@ void Api::apiCall(const std::string& operation, const engine::Json& request, Rep
     http.body = serialised(body);
     http.readBody = &decodeBody;
     http.bodyGrowing = &json::expectBody;
+    const bool mayBeLong = mayReplyLong(operation);
+    if (mayBeLong) http.sent = &json::expectLongReply;
 
     app_.log(method + " " + http.url);
     // Only the names of the fields: their values are what the agent typed (numbers, names, the
@@ -132,7 +137,8 @@ void Api::apiCall(const std::string& operation, const engine::Json& request, Rep
     app_.log("request " + operation + ": " + fieldNames(body));
 
     app_.platform.request(std::move(http), {},
-                          [&app = app_, operation, callback = std::move(callback)](const engine::HttpResponse& response) {
+                          [&app = app_, operation, mayBeLong, callback = std::move(callback)](const engine::HttpResponse& response) {
+                              if (mayBeLong) json::longReplyCame(response.completed && response.hasBody ? bodyBytes(response) : 0);
                               answer(app, operation, callback, response);
                           });
 }

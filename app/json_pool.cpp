@@ -4,6 +4,11 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <thread>
@@ -48,6 +53,20 @@ void touch(void* buffer, std::size_t from, std::size_t to) {
     for (std::size_t at = from / kPage * kPage; at < to; at += kPage) bytes[at] = 0;
 }
 
+// Gives back the pages of [from, to) of the buffer that lie wholly inside that stretch, past a
+// step beyond `from`; what stays touched.
+std::size_t trim([[maybe_unused]] void* buffer, std::size_t from, std::size_t to) {
+    const std::size_t keep = from + kStep;
+    if (to <= keep) return std::max(from, to);
+#if defined(MADV_DONTNEED)
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t begin = (start + keep + kPage - 1) & ~std::uintptr_t{kPage - 1};
+    const std::uintptr_t end = (start + to) & ~std::uintptr_t{kPage - 1};
+    if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0) return begin - start;
+#endif
+    return to;
+}
+
 std::size_t scaled(double perByte, std::size_t bytes, std::size_t most) {
     return std::min(most, static_cast<std::size_t>(perByte * static_cast<double>(bytes)) + kPage);
 }
@@ -73,6 +92,12 @@ BufferUse used(const simdjson::dom::document& document, const simdjson::dom::par
             .indexes = 4 * static_cast<std::size_t>(parser.implementation->n_structural_indexes)};
 }
 
+BufferUse trimmed(simdjson::dom::document& document, simdjson::dom::parser& parser, BufferUse touched, BufferUse used) {
+    return {.tape = trim(document.tape.get(), used.tape, touched.tape),
+            .strings = trim(document.string_buf.get(), used.strings, touched.strings),
+            .indexes = trim(parser.implementation->structural_indexes.get(), used.indexes, touched.indexes)};
+}
+
 DecoderPool& DecoderPool::shared() {
     // Never destroyed: documents come back to it until the very end, from any thread.
     static DecoderPool* const pool = new DecoderPool;
@@ -82,8 +107,13 @@ DecoderPool& DecoderPool::shared() {
 void DecoderPool::expect(std::size_t bytes) {
     if (bytes < kPooledFrom || bytes > kPooledUpTo) return;
     std::lock_guard lock(mutex_);
+    expectLocked(bytes);
+}
+
+void DecoderPool::expectLocked(std::size_t bytes) {
     if (bytes <= expected_) return;
     expected_ = bytes;
+    drop_ = false;
     if (expected_ < prepared_ + kWakeEvery) return;
     if (!started_) {
         started_ = true;
@@ -92,12 +122,52 @@ void DecoderPool::expect(std::size_t bytes) {
     changed_.notify_all();
 }
 
+void DecoderPool::expectLong() {
+    std::lock_guard lock(mutex_);
+    if (nextLong_ < kPooledFrom) return;
+    guessed_ = true;
+    expectLocked(nextLong_);
+}
+
+void DecoderPool::longReplyCame(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    const bool pooled = bytes >= kPooledFrom && bytes <= kPooledUpTo;
+    if (bytes > 0) nextLong_ = pooled ? bytes : 0;
+    if (pooled || !std::exchange(guessed_, false)) return;
+    // Prepared for a reply that turned out short, or never came: the memory goes (a long body
+    // still coming in on another transfer keeps it, since its next piece calls the drop off).
+    if (!wanted_ && (parser_ || document_ || busy_)) {
+        drop_ = true;
+        expected_ = prepared_ = 0;
+        changed_.notify_all();
+    }
+}
+
 void DecoderPool::work() {
+#if defined(__linux__)
+    // Below the event thread: on a phone's one busy core a frame comes first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return expected_ >= prepared_ + kWakeEvery && !wanted_; });
-        prepare(lock);
+        changed_.wait(lock, [&] { return drop_ || (expected_ >= prepared_ + kWakeEvery && !wanted_); });
+        if (drop_)
+            drop(lock);
+        else
+            prepare(lock);
     }
+}
+
+void DecoderPool::drop(std::unique_lock<std::mutex>& lock) {
+    drop_ = false;
+    auto parser = std::move(parser_);
+    auto document = std::exchange(document_, std::nullopt);
+    touched_ = {};
+    lock.unlock();
+    parser.reset();
+    document.reset();
+    lock.lock();
+    changed_.notify_all();
 }
 
 void DecoderPool::prepare(std::unique_lock<std::mutex>& lock) {
@@ -125,7 +195,7 @@ void DecoderPool::prepare(std::unique_lock<std::mutex>& lock) {
     const BufferUse goal{.tape = scaled(tapePerByte_, bytes, kTapeBytes),
                          .strings = scaled(stringsPerByte_, bytes, kStringBytes),
                          .indexes = scaled(indexesPerByte_, bytes, kIndexBytes)};
-    while (!wanted_ && parser_ && document_) {
+    while (!wanted_ && !drop_ && parser_ && document_) {
         void* buffer = nullptr;
         std::size_t* done = nullptr;
         std::size_t end = 0;
@@ -146,7 +216,7 @@ void DecoderPool::prepare(std::unique_lock<std::mutex>& lock) {
         lock.lock();
         *done = to;
     }
-    if (!wanted_) prepared_ = bytes;
+    if (!wanted_ && !drop_) prepared_ = bytes;
     busy_ = false;
     changed_.notify_all();
 }
@@ -158,6 +228,7 @@ PooledMemory DecoderPool::take() {
         wanted_ = true;
         changed_.wait(lock, [&] { return !busy_; });
         wanted_ = false;
+        guessed_ = false;
         expected_ = prepared_ = 0;
         memory.parser = std::move(parser_);
         if (document_) memory.document = *std::exchange(document_, std::nullopt);
@@ -195,9 +266,16 @@ void DecoderPool::giveBack(simdjson::dom::document document, BufferUse touched) 
     prepared_ = 0;
 }
 
+BufferUse DecoderPool::kept() {
+    std::lock_guard lock(mutex_);
+    return {.tape = document_ ? touched_.tape : 0,
+            .strings = document_ ? touched_.strings : 0,
+            .indexes = parser_ ? touched_.indexes : 0};
+}
+
 bool DecoderPool::idle() {
     std::lock_guard lock(mutex_);
-    return !busy_ && expected_ < prepared_ + kWakeEvery;
+    return !busy_ && !drop_ && expected_ < prepared_ + kWakeEvery;
 }
 
 }  // namespace orvani::json::detail

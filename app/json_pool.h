@@ -22,6 +22,10 @@ namespace orvani::json::detail {
 // little fresh memory, and a longer one is rare enough to get memory of its own, dropped after.
 constexpr std::size_t kPooledFrom = 1 << 20;
 constexpr std::size_t kPooledUpTo = 32 << 20;
+// What a request that may bring a long reply prepares for before any has come: a list of some
+// 55,000 shops (50,000 are 14.5 MB), about the longest an agent is expected to have. Its memory
+// is some 33 MB, touched only once such a list is asked for.
+constexpr std::size_t kFirstLongGuess = 16 << 20;
 
 // The parser counts a level only for a list or object with something in it, so it is given one
 // level more than the limit: a value innermost at the limit is read, and an empty list or object
@@ -46,6 +50,11 @@ struct BufferUse {
 // estimated (finding the last one would walk the whole tape).
 BufferUse used(const simdjson::dom::document& document, const simdjson::dom::parser& parser, std::size_t bytes);
 
+// What of each buffer a reply read into memory touched as far as `touched` keeps touched: what
+// it used and one preparation step more, the rest (touched on a guess of a longer reply) given
+// back to the system.
+BufferUse trimmed(simdjson::dom::document& document, simdjson::dom::parser& parser, BufferUse touched, BufferUse used);
+
 // The memory a pooled reply is read with; `touched` is how much of each buffer has been
 // touched already, from its start.
 struct PooledMemory {
@@ -60,6 +69,10 @@ public:
 
     // A reply's body has grown to `bytes` so far (any thread, as often as pieces arrive).
     void expect(std::size_t bytes);
+    // A request that may bring a long reply has gone out (see json::expectLongReply), and its
+    // reply has come, `bytes` long.
+    void expectLong();
+    void longReplyCame(std::size_t bytes);
 
     // The memory for a reply of kPooledFrom to kPooledUpTo bytes: what the pool keeps, once its
     // thread has finished the step it is on, or fresh memory for what it lacks. Ends the
@@ -72,13 +85,17 @@ public:
                   std::size_t bytes);
     void giveBack(simdjson::dom::document document, BufferUse touched);
 
-    // Whether the pool's thread has nothing to do (for tests).
+    // Whether the pool's thread has nothing to do, and how much of each buffer the memory it
+    // keeps has touched (for tests).
     bool idle();
+    BufferUse kept();
 
 private:
     DecoderPool() = default;
     [[noreturn]] void work();
+    void expectLocked(std::size_t bytes);
     void prepare(std::unique_lock<std::mutex>& lock);
+    void drop(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -93,6 +110,11 @@ private:
     std::size_t prepared_ = 0;  // what the kept memory is ready for
     bool busy_ = false;         // the pool's thread is touching the kept memory
     bool wanted_ = false;       // a decode waits for the kept memory
+    // What the next request that may bring a long reply prepares for: the last such reply's
+    // length, 0 after a short one.
+    std::size_t nextLong_ = kFirstLongGuess;
+    bool guessed_ = false;  // memory is being prepared for such a request whose reply is not in
+    bool drop_ = false;     // the pool's thread is to give the kept memory back
 };
 
 }  // namespace orvani::json::detail

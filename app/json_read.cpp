@@ -286,15 +286,14 @@ std::optional<Value> decodeText(std::string_view text, bool padded, Fallback fal
         document->dom = std::move(memory.document);
         document->pooled = true;
         error = memory.parser->parse_into_document(document->dom, text.data(), text.size(), false).get(root);
-        const detail::BufferUse used =
-            error == simdjson::SUCCESS ? detail::used(document->dom, *memory.parser, text.size()) : detail::BufferUse{};
-        document->touched = {.tape = std::max(memory.touched.tape, used.tape),
-                             .strings = std::max(memory.touched.strings, used.strings)};
-        const std::size_t indexes = std::max(memory.touched.indexes, used.indexes);
         if (error == simdjson::SUCCESS) {
-            pool.giveBack(std::move(memory.parser), indexes, used, text.size());
+            const detail::BufferUse used = detail::used(document->dom, *memory.parser, text.size());
+            const detail::BufferUse kept = detail::trimmed(document->dom, *memory.parser, memory.touched, used);
+            document->touched = {.tape = kept.tape, .strings = kept.strings};
+            pool.giveBack(std::move(memory.parser), kept.indexes, used, text.size());
         } else {
-            pool.giveBack(std::move(memory.parser), indexes, {}, 0);
+            document->touched = memory.touched;
+            pool.giveBack(std::move(memory.parser), memory.touched.indexes, {}, 0);
         }
     } else {
         std::optional<simdjson::dom::parser> ownParser;
@@ -431,6 +430,8 @@ std::optional<Value> decode(const std::string& body) {
 }
 
 void expectBody(std::size_t bytesSoFar) { detail::DecoderPool::shared().expect(bytesSoFar); }
+void expectLongReply() { detail::DecoderPool::shared().expectLong(); }
+void longReplyCame(std::size_t bytes) { detail::DecoderPool::shared().longReplyCame(bytes); }
 
 const Json& field(const Json& object, std::string_view key) {
     static const Json null;

@@ -148,6 +148,15 @@ std::optional<Value> decode(const std::string& body);
 // reply once this one's values are gone.
 void expectBody(std::size_t bytesSoFar);
 
+// Tells the decoder that a request whose reply can be long (a list of many records) has gone out
+// (any thread; cheap). Its thread touches, meanwhile, the memory that a reply as long as the last
+// such one used, or, before any, one of the first guess below, so that a reply that comes in all
+// at once finds its memory ready too. longReplyCame is told the reply's length once it is in
+// (0: none): after a short one or none, the memory prepared for it is given back, and after a
+// short one the next such request prepares nothing until a long reply has come again.
+void expectLongReply();
+void longReplyCame(std::size_t bytes);
+
 // The field of an object, or null when `object` is no object or lacks it.
 const Json& field(const Json& object, std::string_view key);
 Value field(const Value& object, std::string_view key);

@@ -89,6 +89,9 @@ using BodyReader = std::function<std::shared_ptr<const ReadBody>(const std::stri
 // collects it: a reader can get ready for a long body while the rest is on its way. It must be
 // cheap and touch nothing the event thread uses.
 using BodyGrowth = std::function<void(std::size_t bytesSoFar)>;
+// Told once the request is on its way, on the thread that sends it: a reader that expects a long
+// body can get ready for it before its first byte comes back. It must be cheap too.
+using RequestSent = std::function<void()>;
 
 struct HttpRequest {
     std::string method = "POST";
@@ -99,6 +102,7 @@ struct HttpRequest {
     std::optional<UploadFile> upload;  // replaces body with a multipart form
     BodyReader readBody;               // optional; run on a completed reply's body
     BodyGrowth bodyGrowing;            // optional; told as the reply's body comes in
+    RequestSent sent;                  // optional; told when the request goes out
 };
 
 struct HttpProgress {

@@ -48,6 +48,8 @@ public:
         reader_ = std::move(request.readBody);
         growing_ = std::move(request.bodyGrowing);
         done_ = std::move(done);
+        // Held here, the request is as good as sent.
+        if (request.sent) request.sent();
     }
     void download(const std::string& url, const std::string& fileName,
                   std::function<void(const engine::DownloadEvent&)> listener) override {

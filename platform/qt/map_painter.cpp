@@ -47,7 +47,9 @@ void paintGrid(QPainter& p, const View& view) {
 }
 
 // On whole device pixels where the map stands upright, so that neighbouring tiles meet
-// without a seam; the scaled tile is kept with the other pictures as drawn.
+// without a seam; the scaled tile is kept with the other pictures as drawn. In the window a
+// worker scales a tile that has just come (a few milliseconds each, several at once while the
+// map fills): the land and its grid show there until the next frame paints it.
 void paintTile(QPainter& p, const QRectF& rect, const QImage& tile, PictureCache& pictures) {
     const QTransform toDevice = p.transform();
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
@@ -59,9 +61,11 @@ void paintTile(QPainter& p, const QRectF& rect, const QImage& tile, PictureCache
     pixels.setCoords(qRound(device.left()), qRound(device.top()), qRound(device.right()) - 1,
                      qRound(device.bottom()) - 1);
     if (pixels.isEmpty()) return;
-    const QImage drawn = pictures.drawn({tile.cacheKey(), 0, pixels.size(), QRectF()}, [&] {
-        return tile.scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    });
+    const QImage drawn =
+        pictures.drawnWhenReady({tile.cacheKey(), 0, pixels.size(), QRectF()}, [tile, size = pixels.size()] {
+            return tile.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        });
+    if (drawn.isNull()) return;
     p.save();
     p.resetTransform();
     p.drawImage(pixels.topLeft(), drawn);

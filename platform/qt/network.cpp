@@ -92,6 +92,7 @@ public:
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RequestTransfer::progressed);
             curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         }
+        if (request_.sent) request_.sent();
         return {};
     }
 

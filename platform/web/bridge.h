@@ -28,8 +28,8 @@ void orvani_js_unclip();
 void orvani_js_rect(double sx, double sy, double tx, double ty, double x, double y, double width, double height,
                     const double* fill, const double* stroke, double strokeWidth, double radius, double alpha);
 void orvani_js_text(double sx, double sy, double tx, double ty, double x, double y, const char* text,
-                    const char* family, int bold, double size, double wrapWidth, int align, const double* color,
-                    double alpha);
+                    const char* family, int bold, double size, double wrapWidth, int maxLines, int align,
+                    const double* color, double alpha);
 // Which decoded picture the script draws for `file` (masked by `mask` when not empty): a number
 // that changes when the picture does, 0 while it (or the mask) is not decoded yet (a frame is
 // asked for when it is) or cannot be.
@@ -47,7 +47,8 @@ void orvani_js_field_paint(double sx, double sy, double tx, double ty, double x,
 void orvani_js_end_frame();
 
 // Text measured as painted: width and height written to out[0], out[1].
-void orvani_js_measure(const char* text, const char* family, int bold, double size, double wrapWidth, double* out);
+void orvani_js_measure(const char* text, const char* family, int bold, double size, double wrapWidth, int maxLines,
+                       double* out);
 
 // Native fields: HTML inputs over the canvas, by the number the platform gave each field.
 void orvani_js_field_show(int id, int multiline, double x, double y, double width, double height,

@@ -26,10 +26,14 @@ void NativeFields::sync(const engine::Group& root, engine::Size content, const L
         }
         const bool shown = std::find(native.begin(), native.end(), field) != native.end();
         if (shown) {
-            const engine::Bounds b = field->contentBounds();
+            // The input lies on the field's pixels as the painter places them: a scrolled form's
+            // content on whole pixels, wherever its glide stopped between them.
+            const Transform t = paintedTransform(*field, root, box);
+            const engine::Size size = field->contentSize();
+            const double left = t.tx - field->anchorX * size.width * t.sx;
+            const double top = t.ty - field->anchorY * size.height * t.sy;
             double color[4] = {field->textColor.r, field->textColor.g, field->textColor.b, field->textColor.a};
-            orvani_js_field_show(entry.id, field->multiline(), box.offsetX + b.xMin * box.scale,
-                                 box.offsetY + b.yMin * box.scale, b.width() * box.scale, b.height() * box.scale,
+            orvani_js_field_show(entry.id, field->multiline(), left, top, size.width * t.sx, size.height * t.sy,
                                  field->text().c_str(), field->placeholder.c_str(), field->fontSize * box.scale,
                                  static_cast<int>(field->align), color, field->hasBackground, field->secure,
                                  field->editable, static_cast<int>(field->keyboard), field->focused());

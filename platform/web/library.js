@@ -32,8 +32,9 @@ mergeInto(LibraryManager.library, {
   orvani_js_rect: function (sx, sy, tx, ty, x, y, w, h, fill, stroke, strokeWidth, radius, alpha) {
     OW.drawRect(sx, sy, tx, ty, x, y, w, h, fill, stroke, strokeWidth, radius, alpha);
   },
-  orvani_js_text: function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, align, color, alpha) {
-    OW.drawText(sx, sy, tx, ty, x, y, UTF8ToString(text), UTF8ToString(family), bold, size, wrap, align, color, alpha);
+  orvani_js_text: function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, maxLines, align, color, alpha) {
+    OW.drawText(sx, sy, tx, ty, x, y, UTF8ToString(text), UTF8ToString(family), bold, size, wrap, maxLines, align, color,
+                alpha);
   },
   orvani_js_image: function (sx, sy, tx, ty, x, y, w, h, file, mask, maskW, maskH, alpha) {
     OW.drawImage(sx, sy, tx, ty, x, y, w, h, UTF8ToString(file), OW.str(mask), maskW, maskH, alpha);
@@ -51,8 +52,8 @@ mergeInto(LibraryManager.library, {
     if (OW.tour) OW.tour.painted();
   },
 
-  orvani_js_measure: function (text, family, bold, size, wrap, out) {
-    var laid = OW.layout(UTF8ToString(text), UTF8ToString(family), bold, size, wrap);
+  orvani_js_measure: function (text, family, bold, size, wrap, maxLines, out) {
+    var laid = OW.layout(UTF8ToString(text), UTF8ToString(family), bold, size, wrap, maxLines);
     HEAPF64[out >> 3] = laid.width;
     HEAPF64[(out >> 3) + 1] = laid.height;
   },

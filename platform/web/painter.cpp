@@ -105,6 +105,16 @@ std::optional<engine::Size> maskSize(const std::filesystem::path& mask) {
     return at->second;
 }
 
+// Which decoded picture the script draws for a file and mask, asked of the page once a frame
+// however many objects show it (a row's ring and placeholder are in every row).
+std::unordered_map<std::string, double> pictureVersions;
+
+double pictureVersion(const std::string& file, const std::string& mask) {
+    const auto [at, added] = pictureVersions.try_emplace(file + '\0' + mask);
+    if (added) at->second = orvani_js_picture_version(file.c_str(), mask.c_str());
+    return at->second;
+}
+
 void colour(const engine::Color& c, double* out) {
     out[0] = c.r;
     out[1] = c.g;
@@ -136,10 +146,7 @@ struct Lister {
             if (parentClips) {
                 carrier = &group;
                 windowInCarrier = false;
-                // A scrolled list's content lands on whole device pixels inside its window, so
-                // that a frame can move the pixels already drawn instead of drawing them again.
-                own.tx = parent.tx + std::round(own.tx - parent.tx);
-                own.ty = parent.ty + std::round(own.ty - parent.ty);
+                own = own.onWholePixelsIn(parent);
             }
             std::optional<Window> window = clip;
             if (group.clip) {
@@ -214,7 +221,7 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
             if (image.width <= 0 || image.height <= 0) return std::nullopt;
             const std::string mask = image.mask ? image.mask->string() : std::string();
             // Which decoded picture (and mask) the script draws: a file replaced is a new one.
-            const double version = orvani_js_picture_version(image.file().c_str(), mask.c_str());
+            const double version = pictureVersion(image.file().string(), mask);
             if (version <= 0) return std::nullopt;
             *n++ = image.width, *n++ = image.height, *n++ = version;
             if (image.mask)
@@ -408,7 +415,8 @@ void paintEntry(const Item& item) {
             colour(text.color, color);
             const auto& style = text.style();
             orvani_js_text(t.sx, t.sy, t.tx, t.ty, x, y, text.text().c_str(), style.font.family.c_str(),
-                           style.font.bold, style.size, style.wrapWidth, static_cast<int>(style.align), color, alpha);
+                           style.font.bold, style.size, style.wrapWidth, style.maxLines, static_cast<int>(style.align),
+                           color, alpha);
             break;
         }
         case engine::Kind::Image: {
@@ -462,6 +470,21 @@ Letterbox Letterbox::fit(double pixelWidth, double pixelHeight, engine::Size con
     box.offsetX = (pixelWidth - content.width * box.scale) / 2;
     box.offsetY = (pixelHeight - content.height * box.scale) / 2;
     return box;
+}
+
+Transform paintedTransform(const engine::DisplayObject& object, const engine::Group& root, const Letterbox& box) {
+    std::vector<const engine::DisplayObject*> chain;
+    for (const engine::DisplayObject* o = &object; o; o = o == &root ? nullptr : o->parent()) chain.push_back(o);
+    Transform t{box.scale, box.scale, box.offsetX, box.offsetY};
+    bool parentClips = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const engine::DisplayObject& o = **it;
+        Transform own = t.then(o.x, o.y, o.xScale, o.yScale);
+        if (o.kind() == engine::Kind::Group && parentClips) own = own.onWholePixelsIn(t);
+        parentClips = o.kind() == engine::Kind::Group && static_cast<const engine::Group&>(o).clip.has_value();
+        t = own;
+    }
+    return t;
 }
 
 std::vector<Entry> FramePainter::entries(const engine::Group& root, engine::Size content, const Letterbox& box,
@@ -526,6 +549,7 @@ void FramePainter::paint(const engine::Group& root, engine::Size content, const 
                          double pixelHeight) {
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
     maskSizes.clear();
+    pictureVersions.clear();
     std::vector<Entry> now = entries(root, content, box, canvas);
     PixelArea spoilt;
     std::optional<Scroll> scroll;
@@ -555,6 +579,7 @@ void FramePainter::paintWhole(const engine::Group& root, engine::Size content, c
                               double pixelWidth, double pixelHeight) {
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
     maskSizes.clear();
+    pictureVersions.clear();
     last_ = entries(root, content, box, canvas);
     lastCanvas_ = canvas;
     whole_ = false;

@@ -17,6 +17,7 @@
 #include "engine/display.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +73,18 @@ struct Transform {
     Transform then(double x, double y, double xScale, double yScale) const {
         return {sx * xScale, sy * yScale, tx + sx * x, ty + sy * y};
     }
+    // A scrolled list's content (a group directly inside a clipping group, placed by this
+    // transform in `window`'s) lands on whole device pixels inside its window, so that a frame
+    // can move the pixels already drawn instead of drawing them again.
+    Transform onWholePixelsIn(const Transform& window) const {
+        return {sx, sy, window.tx + std::round(tx - window.tx), window.ty + std::round(ty - window.ty)};
+    }
 };
+
+// Where the painter draws `object`: its own points in device pixels, through the letterbox and
+// the place and scale of it and of each group around it, a scrolled list's content on whole
+// pixels. `root` is the tree's top.
+Transform paintedTransform(const engine::DisplayObject& object, const engine::Group& root, const Letterbox& box);
 
 class FramePainter {
 public:

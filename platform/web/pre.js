@@ -145,8 +145,12 @@ OW.pieces = function (text, segmenter) {
 
 // Lines of `text` in content points: greedy breaks between the words that the browser finds
 // (Thai has no spaces between words), a word wider than the box broken between characters.
-OW.layout = function (text, family, bold, size, wrap) {
-  var key = family + '|' + bold + '|' + size + '|' + wrap + '|' + text;
+// With `maxLines` (and a wrap width) at most that many lines: the lines before the last as they
+// broke, then the rest of the text on the last line, cut to the width and ended with "…" (a
+// last line that fits but has more lines of text after it gets "…" all the same).
+OW.layout = function (text, family, bold, size, wrap, maxLines) {
+  maxLines = wrap > 0 && maxLines > 0 ? maxLines : 0;
+  var key = family + '|' + bold + '|' + size + '|' + wrap + '|' + maxLines + '|' + text;
   var laid = OW.layouts.get(key);
   if (laid) return laid;
   var ctx = OW.measureCtx;
@@ -156,8 +160,13 @@ OW.layout = function (text, family, bold, size, wrap) {
   var descent = metrics.fontBoundingBoxDescent || size * 0.3;
   var width = function (s) { return ctx.measureText(s).width; };
   var lines = [];
+  var starts = [];  // where each line begins in the text
+  var paragraphStart = 0;
   text.split('\n').forEach(function (paragraph) {
-    if (!wrap) { lines.push(paragraph); return; }
+    var lineStart = paragraphStart, at = paragraphStart;
+    var push = function (s) { lines.push(s); starts.push(lineStart); };
+    paragraphStart += paragraph.length + 1;
+    if (!wrap) { push(paragraph); return; }
     var line = '';
     var place = function (piece) {
       var tried = line + piece;
@@ -166,21 +175,37 @@ OW.layout = function (text, family, bold, size, wrap) {
     };
     OW.pieces(paragraph, OW.segmenter).forEach(function (word) {
       if (place(word)) {
+        at += word.length;
         if (width(line.replace(/\s+$/, '')) <= wrap) return;
         // One word wider than the box: between its characters.
         var chars = OW.pieces(line, OW.graphemes);
+        var c = lineStart;
         line = '';
         chars.forEach(function (ch) {
-          if (line && width(line + ch) > wrap) { lines.push(line); line = ''; }
+          if (line && width(line + ch) > wrap) { push(line); line = ''; lineStart = c; }
           line += ch;
+          c += ch.length;
         });
         return;
       }
-      lines.push(line.replace(/\s+$/, ''));
-      line = /^\s+$/.test(word) ? '' : word;
+      push(line.replace(/\s+$/, ''));
+      var space = /^\s+$/.test(word);
+      line = space ? '' : word;
+      lineStart = space ? at + word.length : at;
+      at += word.length;
     });
-    lines.push(line.replace(/\s+$/, ''));
+    push(line.replace(/\s+$/, ''));
   });
+  if (maxLines && lines.length > maxLines) {
+    // The last line shown holds the rest of its paragraph, as much as fits before the "…".
+    var rest = text.slice(starts[maxLines - 1]).split('\n')[0];
+    var kept = '';
+    for (var ch of OW.pieces(rest, OW.graphemes)) {
+      if (width(kept + ch + '\u2026') > wrap) break;
+      kept += ch;
+    }
+    lines = lines.slice(0, maxLines - 1).concat([kept.replace(/\s+$/, '') + '\u2026']);
+  }
   var widths = lines.map(width);
   laid = {
     lines: lines, widths: widths, ascent: ascent, lineHeight: ascent + descent,
@@ -192,8 +217,8 @@ OW.layout = function (text, family, bold, size, wrap) {
   return laid;
 };
 
-OW.drawText = function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, align, color, alpha) {
-  var laid = OW.layout(text, family, bold, size, wrap);
+OW.drawText = function (sx, sy, tx, ty, x, y, text, family, bold, size, wrap, maxLines, align, color, alpha) {
+  var laid = OW.layout(text, family, bold, size, wrap, maxLines);
   var ctx = OW.ctx;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = alpha * OW.colourAlpha(color);
@@ -275,6 +300,35 @@ OW.maskOf = function (path) {
   return mask;
 };
 
+// A picture drawn at another size than its own: scaled once into a canvas of its own at that
+// size and at the same fraction of a pixel, which is then copied whole. Drawn scaled at high
+// quality, a picture costs a software canvas about half a millisecond each time (a row's ring,
+// painted again under every frame of its avatar's fade-in). Kept for pictures of a modest size,
+// 8 million pixels of them at most.
+OW.scaled = new Map();     // key → canvas of a picture at its drawn size and phase
+OW.scaledPixels = 0;
+OW.drawScaled = function (ctx, file, bitmap, dx, dy, dw, dh) {
+  var whole = dw === bitmap.width && dh === bitmap.height && dx === Math.round(dx) && dy === Math.round(dy);
+  if (whole || dw <= 0 || dh <= 0 || dw * dh > 1048576) { ctx.drawImage(bitmap, dx, dy, dw, dh); return; }
+  var x0 = Math.floor(dx), y0 = Math.floor(dy);
+  var fx = Math.round((dx - x0) * 64) / 64, fy = Math.round((dy - y0) * 64) / 64;
+  var key = file + '|' + OW.pictures.get(file).version + '|' + fx + ',' + fy + '|' + Math.round(dw * 64) + 'x' +
+    Math.round(dh * 64);
+  var layer = OW.scaled.get(key);
+  if (!layer) {
+    layer = document.createElement('canvas');
+    layer.width = Math.ceil(fx + dw);
+    layer.height = Math.ceil(fy + dh);
+    var l = layer.getContext('2d');
+    l.imageSmoothingQuality = 'high';
+    l.drawImage(bitmap, fx, fy, dw, dh);
+    OW.scaledPixels += layer.width * layer.height;
+    if (OW.scaledPixels > 8388608) { OW.scaled.clear(); OW.scaledPixels = layer.width * layer.height; }
+    OW.scaled.set(key, layer);
+  }
+  ctx.drawImage(layer, x0, y0);
+};
+
 OW.drawImage = function (sx, sy, tx, ty, x, y, w, h, file, mask, maskW, maskH, alpha) {
   var bitmap = OW.picture(file);
   if (!bitmap) return;
@@ -283,7 +337,7 @@ OW.drawImage = function (sx, sy, tx, ty, x, y, w, h, file, mask, maskW, maskH, a
   ctx.globalAlpha = alpha;
   ctx.imageSmoothingQuality = 'high';
   var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
-  if (!mask) { ctx.drawImage(bitmap, dx, dy, dw, dh); return; }
+  if (!mask) { OW.drawScaled(ctx, file, bitmap, dx, dy, dw, dh); return; }
   var alphaMask = OW.maskOf(mask);
   if (!alphaMask) return;
   var pw = Math.max(1, Math.round(dw)), ph = Math.max(1, Math.round(dh));
@@ -325,18 +379,28 @@ OW.drawRect = function (sx, sy, tx, ty, x, y, w, h, fill, stroke, strokeWidth, r
   }
 };
 
+// An object's box (x, y, w, h in its points, placed by the scale sx, sy and the offset tx, ty)
+// in device pixels, [x, y, w, h]; the canvas's state is saved and drawing is clipped to the box
+// at the given alpha until the caller's ctx.restore().
+OW.clipToBox = function (sx, sy, tx, ty, x, y, w, h, alpha) {
+  var ctx = OW.ctx;
+  var box = [tx + sx * x, ty + sy * y, sx * w, sy * h];
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = alpha;
+  ctx.beginPath();
+  ctx.rect(box[0], box[1], box[2], box[3]);
+  ctx.clip();
+  return box;
+};
+
 // A field drawn as its input looks (index.html's .field): the white box with a faint edge,
 // the text centred on its height with the input's side margin, a text box's lines wrapped.
 OW.paintField = function (sx, sy, tx, ty, x, y, w, h, text, placeholder, fontSize, align, color, background, multiline,
                           alpha) {
   var ctx = OW.ctx;
-  var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = alpha;
-  ctx.beginPath();
-  ctx.rect(dx, dy, dw, dh);
-  ctx.clip();
+  var box = OW.clipToBox(sx, sy, tx, ty, x, y, w, h, alpha);
+  var dx = box[0], dy = box[1], dw = box[2], dh = box[3];
   if (background) { ctx.fillStyle = '#fff'; ctx.fillRect(dx, dy, dw, dh); }
   if (text) {
     ctx.globalAlpha = alpha * OW.colourAlpha(color) * (placeholder ? 0.5 : 1);
@@ -379,13 +443,8 @@ OW.worldPixel = function (lat, lon, zoom) {
 OW.drawMap = function (sx, sy, tx, ty, x, y, w, h, lat, lon, zoom, hasMarker, mlat, mlon, alpha) {
   var ctx = OW.ctx;
   zoom = Math.max(0, Math.min(19, zoom));
-  var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = alpha;
-  ctx.beginPath();
-  ctx.rect(dx, dy, dw, dh);
-  ctx.clip();
+  var box = OW.clipToBox(sx, sy, tx, ty, x, y, w, h, alpha);
+  var dx = box[0], dy = box[1], dw = box[2], dh = box[3];
   ctx.fillStyle = '#ECE8E1';
   ctx.fillRect(dx, dy, dw, dh);
   var scale = sx * 128 / 256;  // device pixels per world pixel
@@ -503,6 +562,8 @@ OW.setUpInput = function () {
     OW.setUpCanvas();
     OW.layouts.clear();
     OW.composed.clear();
+    OW.scaled.clear();
+    OW.scaledPixels = 0;
     _web_resize(OW.pixelWidth, OW.pixelHeight);
   });
   // A browser short of memory may drop the canvas's pixels while the page is hidden.
@@ -989,7 +1050,11 @@ Module.onRuntimeInitialized = function () {
   var script = url ? fetch(url).then(function (r) { if (!r.ok) throw new Error('tour ' + url + ': ' + r.status); return r.text(); }) : Promise.resolve('');
   Promise.all([fonts.catch(function () {}), script]).then(function (r) {
     OW.started = true;
-    if (url) OW.tour = { photoAsked: OW.tourTryPick, painted: function () {} };
+    if (url) {
+      OW.tour = { photoAsked: OW.tourTryPick, painted: function () {} };
+      // Screenshots that do not change with the moment of the shot: the spinner holds still.
+      document.body.classList.add('touring');
+    }
     _web_start(OW.newString(r[1]), OW.newString(url || ''));
     requestAnimationFrame(OW.loop);
   }, function (e) {

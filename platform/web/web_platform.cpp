@@ -72,7 +72,8 @@ void WebPlatform::log(std::string_view line) { orvani_js_log(std::string(line).c
 
 engine::Size WebPlatform::measure(const std::string& text, const engine::TextStyle& style) const {
     double out[2] = {0, 0};
-    orvani_js_measure(text.c_str(), style.font.family.c_str(), style.font.bold, style.size, style.wrapWidth, out);
+    orvani_js_measure(text.c_str(), style.font.family.c_str(), style.font.bold, style.size, style.wrapWidth,
+                      style.maxLines, out);
     return {out[0], out[1]};
 }
 

@@ -437,6 +437,75 @@ TEST(JsonDecode, AReplyThatIsInWhileMemoryIsPreparedForALongerOneReadsItsOwn) {
     EXPECT_EQ(namesIn(*reply), expectedNames("short", 40000));
 }
 
+// A request for a list that may be long has the decoder prepare its memory before the first byte
+// of the reply, as much as the last long list used (at the very first, a guess); a list that
+// turns out short gives that memory back, and the next request prepares nothing until a long
+// list has come again. A reply that never came gives it back too, but leaves the next request's
+// preparation as it was. Replies still held read their own throughout.
+TEST(JsonDecode, AListAskedForIsPreparedForAndAShortOneGivesTheMemoryBack) {
+    using orvani::json::detail::DecoderPool;
+    auto& pool = DecoderPool::shared();
+    const auto keeps = [&] {
+        const auto kept = pool.kept();
+        return kept.tape + kept.strings + kept.indexes;
+    };
+    const int shops = 60000;  // about 2 MB
+    const std::string body = shopsNamed("asked", shops);
+    orvani::json::longReplyCame(body.size());
+    untilThePoolIsIdle();
+
+    orvani::json::expectLongReply();
+    untilThePoolIsIdle();
+    // As much as a reply of the last list's length uses: its tape and its strings at least.
+    EXPECT_GT(keeps(), body.size() * 3 / 2);
+    std::optional<Value> held = orvani::json::decode(body);
+    orvani::json::longReplyCame(body.size());
+    ASSERT_TRUE(held);
+
+    // The held reply keeps its memory; the next request has fresh memory prepared.
+    orvani::json::expectLongReply();
+    untilThePoolIsIdle();
+    EXPECT_GT(keeps(), body.size() * 3 / 2);
+    // The reply never came: the memory goes, the next request prepares again.
+    orvani::json::longReplyCame(0);
+    untilThePoolIsIdle();
+    EXPECT_EQ(keeps(), 0u);
+    orvani::json::expectLongReply();
+    untilThePoolIsIdle();
+    EXPECT_GT(keeps(), body.size() * 3 / 2);
+
+    // A short list: the memory goes, and the next request prepares nothing.
+    const std::optional<Value> shortList = orvani::json::decode(shopsNamed("short", 3));
+    orvani::json::longReplyCame(4000);
+    untilThePoolIsIdle();
+    EXPECT_EQ(keeps(), 0u);
+    orvani::json::expectLongReply();
+    untilThePoolIsIdle();
+    EXPECT_EQ(keeps(), 0u);
+    ASSERT_TRUE(shortList);
+    EXPECT_EQ(namesIn(*shortList), expectedNames("short", 3));
+    EXPECT_EQ(namesIn(*held), expectedNames("asked", shops));
+
+    // A long list again: its memory is kept once its values go, for the next request.
+    held.reset();
+    EXPECT_EQ(namesIn(*orvani::json::decode(shopsNamed("again", shops))), expectedNames("again", shops));
+    orvani::json::longReplyCame(body.size());
+    untilThePoolIsIdle();
+    EXPECT_GT(keeps(), body.size() * 3 / 2);
+
+    // Prepared for a list far longer than the one that comes: what that one did not use goes
+    // back, but for a step of preparation in each buffer.
+    constexpr std::size_t kStep = 2 << 20;
+    orvani::json::longReplyCame(orvani::json::detail::kFirstLongGuess);
+    orvani::json::expectLongReply();
+    untilThePoolIsIdle();
+    EXPECT_GT(keeps(), orvani::json::detail::kFirstLongGuess);
+    EXPECT_EQ(namesIn(*orvani::json::decode(shopsNamed("shorter", shops))), expectedNames("shorter", shops));
+    untilThePoolIsIdle();
+    EXPECT_GT(keeps(), body.size() * 3 / 2);
+    EXPECT_LT(keeps(), body.size() * 4 + 3 * kStep);
+}
+
 // A long reply is read with the pool's parser, and held to the same nesting limit as a short one.
 TEST(JsonDecode, ALongReplyIsHeldToTheSameNestingLimit) {
     const std::string padding = "\"" + std::string(orvani::json::detail::kPooledFrom, 'x') + "\"";

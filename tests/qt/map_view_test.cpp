@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +178,39 @@ TEST(MapView, CachedTilesAreDrawnAndArrivingTilesToo) {
     for (const QPoint at : {kMapBox.topLeft(), kMapBox.bottomRight(), kMapBox.center()})
         EXPECT_EQ(image.pixel(at), qRgb(0, 255, 0)) << at.x() << "," << at.y();
     EXPECT_EQ(darkPixelsInLabel(image), 0);
+}
+
+// In the window a tile is scaled on a worker: the paint before it comes shows the land there,
+// the paint after shows the tile as a paint at once does.
+TEST(MapView, InTheWindowATileIsScaledOnAWorkerAndPaintedOnceItHasCome) {
+    TilesUnderTest needed;
+    const auto root = popupMap(std::nullopt);
+    paint(*root, &needed.tiles);
+    TilesUnderTest t;
+    for (const auto& d : needed.downloads) writeTile(t.folder() / d.target.filename(), Qt::green);
+
+    qtplatform::PictureCache pictures(1, qtplatform::PictureCache::Work::Background);
+    const auto paintWindow = [&] {
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        pictures.takeNews();
+        qtplatform::paintTree(p, *root, pictures, &t.tiles);
+        return image;
+    };
+    QImage image = paintWindow();
+    EXPECT_GT(pictures.working(), 0u);
+    EXPECT_NE(image.pixel(kMapBox.center()), qRgb(0, 255, 0)) << "the tile is not there yet";
+    EXPECT_EQ(darkPixelsInLabel(image), 0) << "every tile is at hand: no coordinates";
+
+    while (pictures.working() > 0) {
+        qtplatform::PictureCache::waitForWorkers();
+        QCoreApplication::processEvents();
+    }
+    image = paintWindow();
+    for (const QPoint at : {kMapBox.topLeft(), kMapBox.bottomRight(), kMapBox.center()})
+        EXPECT_EQ(image.pixel(at), qRgb(0, 255, 0)) << at.x() << "," << at.y();
+    EXPECT_EQ(image, paint(*root, &t.tiles));
 }
 
 TEST(MapView, AFailedTileRestsHalfAMinuteAndABrokenOneIsFetchedAgain) {

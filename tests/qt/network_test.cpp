@@ -257,11 +257,18 @@ TEST(Network, TheRequestsReaderRunsOffTheEventThreadAndItsResultComesWithTheRepl
 
 // A long body is told to its request as it grows, on the transfer's thread, before its reader
 // reads it whole.
-TEST(Network, TheRequestIsToldHowLongTheBodyIsSoFarBeforeItIsRead) {
+TEST(Network, TheRequestIsToldWhenItGoesOutAndHowLongTheBodyIsSoFarBeforeItIsRead) {
     std::vector<std::size_t> sizes;
     std::vector<std::thread::id> threads;
     std::size_t toldBeforeTheRead = 0;
+    int sent = 0;
+    std::size_t piecesBeforeSent = 0;
     engine::HttpRequest request;
+    request.sent = [&] {
+        ++sent;
+        piecesBeforeSent = sizes.size();
+        threads.push_back(std::this_thread::get_id());
+    };
     request.bodyGrowing = [&](std::size_t bytes) {
         sizes.push_back(bytes);
         threads.push_back(std::this_thread::get_id());
@@ -279,6 +286,8 @@ TEST(Network, TheRequestIsToldHowLongTheBodyIsSoFarBeforeItIsRead) {
     EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
     EXPECT_EQ(sizes.back(), static_cast<std::size_t>(body.size()));
     EXPECT_EQ(toldBeforeTheRead, sizes.size());
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(piecesBeforeSent, 0u);
     for (const std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
@@ -300,7 +309,10 @@ TEST(Network, ARequestRefusedBeforeSendingIsAnsweredOnceAsAFailure) {
         engine::HttpRequest request;
         request.headers = c.headers;
         if (c.upload) request.upload = engine::UploadFile{"fileUpload", "myfile.jpg", "image/jpeg", *c.upload};
+        bool sent = false;
+        request.sent = [&] { sent = true; };
         const auto responses = net.post(server.url("/apis/v1.0.3/uploadpict"), request);
+        EXPECT_FALSE(sent) << c.what;
         ASSERT_EQ(responses.size(), 1u) << c.what;
         EXPECT_FALSE(responses[0].completed) << c.what;
         EXPECT_FALSE(responses[0].error.empty()) << c.what;

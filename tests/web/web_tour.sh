@@ -40,9 +40,10 @@ name=$(basename "$tour")
 "$root/tests/e2e/played_tour.sh" "$build" "$tour" >"$out/site/tour/$name"
 
 tokens_file="$out/issued-tokens"
-# Uploads are named in order, so that a shot that shows a stored picture's name is the same at
-# every run.
-start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$tokens_file" ORVANI_STANDIN_PICTURE_NAMES=numbered
+# Uploads are named in order and OTP reference codes counted, so that a shot that shows a stored
+# picture's name or the reference of the SMS is the same at every run.
+start_standin "$build" "$out/standin" "$out/site" ORVANI_STANDIN_TOKEN_FILE="$tokens_file" ORVANI_STANDIN_PICTURE_NAMES=numbered \
+  ORVANI_STANDIN_OTP_REFS=counted
 
 status=0
 ORVANI_STANDIN_LOG="$out/standin/standin.log" node "$here/play_tour.mjs" --origin "https://localhost:$port" \
