@@ -5,7 +5,7 @@
 //
 // The page is not changed for this. A frame is the page's requestAnimationFrame callback; the
 // harness wraps requestAnimationFrame before the page's script runs, times each callback and
-// then reads one pixel of the app's canvas, which makes the browser draw the frame's canvas
+// then reads one pixel of each of the page's canvases, which makes the browser draw the frame's canvas
 // commands there and then, so a frame's time holds the app's work and the canvas's drawing.
 // Only frames that drew on a canvas count.
 // The first splash frame is the first frame whose canvas shows the logo's blue; the first frame
@@ -72,7 +72,9 @@ function instrument() {
     const called = performance.now();
     const canvas = document.getElementById('screen');
     const context = canvas && canvas.width ? canvas.getContext('2d') : null;
-    if (context) context.getImageData(0, 0, 1, 1);
+    // Every canvas of the page: a scrolled list's window is painted on a layer of its own.
+    for (const drawn of document.getElementsByTagName('canvas'))
+      if (drawn.width && drawn.isConnected) drawn.getContext('2d').getImageData(0, 0, 1, 1);
     const end = performance.now();
     if (calls === callsBefore) return;
     frames.push({ all: end - start, app: called - start });

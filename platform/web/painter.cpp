@@ -105,6 +105,16 @@ std::optional<engine::Size> maskSize(const std::filesystem::path& mask) {
     return at->second;
 }
 
+// Which decoded picture the script draws for a file and mask, asked of the page once a frame
+// however many objects show it (a row's ring and placeholder are in every row).
+std::unordered_map<std::string, double> pictureVersions;
+
+double pictureVersion(const std::string& file, const std::string& mask) {
+    const auto [at, added] = pictureVersions.try_emplace(file + '\0' + mask);
+    if (added) at->second = orvani_js_picture_version(file.c_str(), mask.c_str());
+    return at->second;
+}
+
 void colour(const engine::Color& c, double* out) {
     out[0] = c.r;
     out[1] = c.g;
@@ -211,7 +221,7 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
             if (image.width <= 0 || image.height <= 0) return std::nullopt;
             const std::string mask = image.mask ? image.mask->string() : std::string();
             // Which decoded picture (and mask) the script draws: a file replaced is a new one.
-            const double version = orvani_js_picture_version(image.file().c_str(), mask.c_str());
+            const double version = pictureVersion(image.file().string(), mask);
             if (version <= 0) return std::nullopt;
             *n++ = image.width, *n++ = image.height, *n++ = version;
             if (image.mask)
@@ -539,6 +549,7 @@ void FramePainter::paint(const engine::Group& root, engine::Size content, const 
                          double pixelHeight) {
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
     maskSizes.clear();
+    pictureVersions.clear();
     std::vector<Entry> now = entries(root, content, box, canvas);
     PixelArea spoilt;
     std::optional<Scroll> scroll;
@@ -568,6 +579,7 @@ void FramePainter::paintWhole(const engine::Group& root, engine::Size content, c
                               double pixelWidth, double pixelHeight) {
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
     maskSizes.clear();
+    pictureVersions.clear();
     last_ = entries(root, content, box, canvas);
     lastCanvas_ = canvas;
     whole_ = false;

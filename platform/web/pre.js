@@ -300,6 +300,35 @@ OW.maskOf = function (path) {
   return mask;
 };
 
+// A picture drawn at another size than its own: scaled once into a canvas of its own at that
+// size and at the same fraction of a pixel, which is then copied whole. Drawn scaled at high
+// quality, a picture costs a software canvas about half a millisecond each time (a row's ring,
+// painted again under every frame of its avatar's fade-in). Kept for pictures of a modest size,
+// 8 million pixels of them at most.
+OW.scaled = new Map();     // key → canvas of a picture at its drawn size and phase
+OW.scaledPixels = 0;
+OW.drawScaled = function (ctx, file, bitmap, dx, dy, dw, dh) {
+  var whole = dw === bitmap.width && dh === bitmap.height && dx === Math.round(dx) && dy === Math.round(dy);
+  if (whole || dw <= 0 || dh <= 0 || dw * dh > 1048576) { ctx.drawImage(bitmap, dx, dy, dw, dh); return; }
+  var x0 = Math.floor(dx), y0 = Math.floor(dy);
+  var fx = Math.round((dx - x0) * 64) / 64, fy = Math.round((dy - y0) * 64) / 64;
+  var key = file + '|' + OW.pictures.get(file).version + '|' + fx + ',' + fy + '|' + Math.round(dw * 64) + 'x' +
+    Math.round(dh * 64);
+  var layer = OW.scaled.get(key);
+  if (!layer) {
+    layer = document.createElement('canvas');
+    layer.width = Math.ceil(fx + dw);
+    layer.height = Math.ceil(fy + dh);
+    var l = layer.getContext('2d');
+    l.imageSmoothingQuality = 'high';
+    l.drawImage(bitmap, fx, fy, dw, dh);
+    OW.scaledPixels += layer.width * layer.height;
+    if (OW.scaledPixels > 8388608) { OW.scaled.clear(); OW.scaledPixels = layer.width * layer.height; }
+    OW.scaled.set(key, layer);
+  }
+  ctx.drawImage(layer, x0, y0);
+};
+
 OW.drawImage = function (sx, sy, tx, ty, x, y, w, h, file, mask, maskW, maskH, alpha) {
   var bitmap = OW.picture(file);
   if (!bitmap) return;
@@ -308,7 +337,7 @@ OW.drawImage = function (sx, sy, tx, ty, x, y, w, h, file, mask, maskW, maskH, a
   ctx.globalAlpha = alpha;
   ctx.imageSmoothingQuality = 'high';
   var dx = tx + sx * x, dy = ty + sy * y, dw = sx * w, dh = sy * h;
-  if (!mask) { ctx.drawImage(bitmap, dx, dy, dw, dh); return; }
+  if (!mask) { OW.drawScaled(ctx, file, bitmap, dx, dy, dw, dh); return; }
   var alphaMask = OW.maskOf(mask);
   if (!alphaMask) return;
   var pw = Math.max(1, Math.round(dw)), ph = Math.max(1, Math.round(dh));
@@ -533,6 +562,8 @@ OW.setUpInput = function () {
     OW.setUpCanvas();
     OW.layouts.clear();
     OW.composed.clear();
+    OW.scaled.clear();
+    OW.scaledPixels = 0;
     _web_resize(OW.pixelWidth, OW.pixelHeight);
   });
   // A browser short of memory may drop the canvas's pixels while the page is hidden.
