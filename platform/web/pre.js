@@ -501,6 +501,7 @@ OW.setUpInput = function () {
   // The first finger alone: a second one touching meanwhile is ignored, as on the phone.
   canvas.addEventListener('pointerdown', function (e) {
     if (finger !== null) return;
+    if (OW.inAnsweredBox(e)) { e.preventDefault(); return; }
     finger = { id: e.pointerId, start: at(e) };
     try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
     OW.blurFields();
@@ -680,6 +681,19 @@ OW.blurFields = function () {
 // not shown again: the open one comes to the top instead (its one answer is the only one).
 OW.alerts = [];
 
+// A double tap's second tap answers nothing its first tap did not mean: for the app's double-tap
+// moment (engine::kDoubleTapMs) a pointer's click on an alert that has just come up is ignored
+// (the keyboard still answers at once), and so is a touch on the canvas where a box that a
+// pointer has just answered stood.
+OW.doubleTapMs = 400;
+OW.alertShownAt = -Infinity;
+OW.answeredBox = null;
+OW.inAnsweredBox = function (e) {
+  var box = OW.answeredBox;
+  if (!box || performance.now() >= box.until) return false;
+  return e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom;
+};
+
 OW.showAlert = function (id, title, message, buttons, cancel, preferred) {
   var at = OW.alerts.findIndex(function (a) { return a.id === id || (a.title === title && a.message === message); });
   var alert = at >= 0 ? OW.alerts.splice(at, 1)[0]
@@ -700,19 +714,28 @@ OW.renderAlert = function () {
     var b = document.createElement('button');
     b.type = 'button';
     b.textContent = label;
-    b.addEventListener('click', function () { OW.chooseAlert(top, index); });
+    b.addEventListener('click', function (e) {
+      var byPointer = e.detail > 0;
+      if (byPointer && performance.now() - OW.alertShownAt < OW.doubleTapMs) return;
+      OW.chooseAlert(top, index, byPointer);
+    });
     row.appendChild(b);
     if (index === top.preferred) b.autofocus = true;
   });
   OW.blurFields();
+  OW.alertShownAt = performance.now();
   if (!dialog.open) dialog.showModal();
   var preferred = row.children[top.preferred];
   if (preferred) preferred.focus();
 };
 
-OW.chooseAlert = function (alert, index) {
+OW.chooseAlert = function (alert, index, byPointer) {
   var at = OW.alerts.indexOf(alert);
   if (at < 0) return;
+  if (byPointer) {
+    var r = document.getElementById('alert').getBoundingClientRect();
+    OW.answeredBox = { left: r.left, top: r.top, right: r.right, bottom: r.bottom, until: performance.now() + OW.doubleTapMs };
+  }
   OW.alerts.splice(at, 1);
   OW.renderAlert();
   _web_alert_chosen(alert.id, index);

@@ -2,7 +2,9 @@
 // The page's own rules in Chromium as the phone, on the app as it starts (no tour):
 // - alerts: a new alert shows over an open one; one with the title and message of an open
 //   alert brings that one to the top instead of showing twice; answering the shown alert shows
-//   the one under it; each answer reaches the app once, with the button chosen;
+//   the one under it; each answer reaches the app once, with the button chosen; a click that
+//   comes with an alert (a double click's second) answers nothing, nor does a touch reach the
+//   screen where a box that a click has just answered stood;
 // - the phone's keyboard: when the visual viewport shrinks under a field being edited (the
 //   keyboard has come up, taller than the app's usual slide allows for), the screen slides
 //   further, until the field is above the keyboard; when it grows back, the screen rests.
@@ -68,7 +70,9 @@ async function alerts(page) {
   await page.evaluate(() => OW.back());
   await until('the same question back on top', async () => (await shownAlert(page)) === exit);
   check(same(await open(), [9001, exitId]), `after the same question again the open alerts are ${JSON.stringify(await open())}, not [9001, ${exitId}]`);
-  // "No" (the second button) answers it once; the alert under it shows.
+  // "No" (the second button) answers it once; the alert under it shows. (A click comes after the
+  // double-tap moment: one that comes with the alert answers nothing, see below.)
+  await new Promise((resolve) => setTimeout(resolve, 450));
   await page.click('#alert-buttons button:nth-child(2)');
   check(same(await answers(), [[exitId, 1]]), `the answers after "no": ${JSON.stringify(await answers())}`);
   check((await shownAlert(page)) === 'ทดสอบ | อันที่สอง', `answering the top alert shows ${await shownAlert(page)}, not the one under it`);
@@ -83,6 +87,43 @@ async function alerts(page) {
   check(again !== exitId, 'the exit question asked anew came back as the answered alert');
   await page.keyboard.press('Escape');
   check(!(await page.evaluate(() => OW.exited)), 'the app left after its exit question was answered "no"');
+
+  // A pointer's click on the shown alert's first answer, in the same moment as what comes before it.
+  await page.evaluate(() => {
+    OW.clickAnswer = () => document.querySelector('#alert-buttons button').dispatchEvent(new MouseEvent('click', { detail: 1, bubbles: true }));
+  });
+  // The second click of a double click: on an alert that has just come up it answers nothing,
+  // while Enter answers at once.
+  const before = (await answers()).length;
+  await page.evaluate(() => {
+    OW.showAlert(9002, 'ทดสอบ', 'อันที่สาม', ['ตกลง'], 0, 0);
+    OW.clickAnswer();
+  });
+  check((await answers()).length === before, `a click that came with its alert answered it: ${JSON.stringify(await answers())}`);
+  check((await shownAlert(page)) === 'ทดสอบ | อันที่สาม', `the alert a click came with is not shown: ${await shownAlert(page)}`);
+  await page.keyboard.press('Enter');
+  check(same((await answers()).slice(before), [[9002, 0]]), `Enter did not answer the alert at once: ${JSON.stringify(await answers())}`);
+  // After a click has answered a box, a touch where the box stood reaches nothing for that moment,
+  // and the screen after it.
+  await page.evaluate(() => OW.showAlert(9003, 'ทดสอบ', 'อันที่สี่', ['ตกลง'], 0, 0));
+  await new Promise((resolve) => setTimeout(resolve, 450));
+  const reached = await page.evaluate(async () => {
+    const touches = [];
+    const deliver = globalThis._web_touch;
+    globalThis._web_touch = (phase) => touches.push(phase);
+    const box = document.getElementById('alert').getBoundingClientRect();
+    const at = { clientX: box.left + box.width / 2, clientY: box.top + box.height / 2, pointerId: 5, bubbles: true };
+    const touch = () => ['pointerdown', 'pointerup'].forEach((type) => OW.canvas.dispatchEvent(new PointerEvent(type, at)));
+    OW.clickAnswer();
+    touch();
+    const during = touches.length;
+    await new Promise((resolve) => setTimeout(resolve, 450));
+    touch();
+    globalThis._web_touch = deliver;
+    return [during, touches.length];
+  });
+  check(same((await answers()).slice(before), [[9002, 0], [9003, 0]]), `a click after the moment did not answer the alert: ${JSON.stringify(await answers())}`);
+  check(same(reached, [0, 2]), `touches where the answered box stood reached the screen ${reached[0]} times at once and ${reached[1] - reached[0]} times later, not 0 and 2`);
 }
 
 async function keyboard(page) {
