@@ -18,6 +18,9 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // How far a finger may move, in content points, for its release to count as a tap.
 inline constexpr double kTapSlop = 10;
+// How long after a tap another one at the same place counts as the second tap of a double tap,
+// in milliseconds.
+inline constexpr double kDoubleTapMs = 400;
 
 struct TouchEvent {
     TouchPhase phase = TouchPhase::Began;

@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth
-  wrk curl jq trickle
+  wrk curl jq trickle iproute2
   chromium libnss3-tools
   emscripten fonts-tlwg-loma-ttf
 )

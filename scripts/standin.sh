@@ -10,7 +10,12 @@ shift 4
 umask 077
 mkdir -p "$certs" "$data"
 log="$data/standin.log"
-"$build/standin/orvani-standin" --port "$port" --certs "$certs" --data "$data" --seed demo "$@" >"$data/standin.out" 2>"$log" &
+# Stand-ins of tests side by side share the certificates' folder: the first one makes them, the
+# others wait here until it listens (this script holds the lock until it exits; the stand-in
+# itself does not inherit it).
+exec 9>"$certs/.lock"
+flock 9
+"$build/standin/orvani-standin" --port "$port" --certs "$certs" --data "$data" --seed demo "$@" >"$data/standin.out" 2>"$log" 9>&- &
 pid=$!
 for _ in $(seq 1 100); do
   if grep -q "listening on" "$data/standin.out" 2>/dev/null; then

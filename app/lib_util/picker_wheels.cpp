@@ -17,8 +17,6 @@ constexpr double kDoneWidth = 100;
 constexpr double kDoneHeight = 35;
 constexpr double kDoneRight = 5;
 constexpr double kDoneBottom = 120;
-// How long after Done a tap where Done was counts as the second tap of a double tap.
-constexpr double kDoubleTapMs = 400;
 
 // Which field of a record the wheel shows, which one identifies it, and where the wheel starts.
 struct Picker {
@@ -98,7 +96,7 @@ void open(App& app, const engine::Json& records, std::vector<std::string> entrie
         catcher->fill = engine::Color::none();
         catcher->hitTestable = true;
         catcher->addTouchListener([](const engine::TouchEvent&) { return true; });
-        app.engine.timers().after(kDoubleTapMs, catcher, [gone = engine::weak(catcher)] {
+        app.engine.timers().after(engine::kDoubleTapMs, catcher, [gone = engine::weak(catcher)] {
             if (auto c = gone.lock()) c->removeSelf();
         });
     };

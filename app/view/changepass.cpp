@@ -80,6 +80,9 @@ private:
     }
 
     void change() {
+        // The change on its way, or the second tap of a double tap after a quick reply: the
+        // fields emptied by a success are no rule broken.
+        if (latch_.held()) return;
         if (const char* message = brokenRule()) {
             app.alert(app.dict("warning"), message, {app.dict("ok")});
             return;
@@ -91,11 +94,12 @@ private:
             app.api->withMember({{"oldpassword", fields_[0]->text()}, {"newpassword", newPin}}),
             [&app = app, fields = weakFields(), newPin, latch = latch_](const Reply& reply) {
                 app.platform.setActivityIndicator(false);
-                latch.release();
                 if (!hasCode(reply, "0000")) {
+                    latch.release();
                     if (!fields[0].expired()) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
                     return;
                 }
+                latch.releaseAfterDoubleTap(app.engine);
                 // The service now knows the new PIN: keep it for the next automatic sign-in even
                 // when the agent has already left this screen.
                 app.db.SET_DATA("password", newPin);

@@ -53,7 +53,10 @@ void send(App& app, const std::weak_ptr<ShopEditor>& editor, const Save& save) {
     app.api->editshop(save.request, [&app, editor, save](const Reply& reply) {
         app.platform.setActivityIndicator(false);
         const auto e = editor.lock();
-        if (e && !(save.submission && hasCode(reply, "0000"))) e->saving.release();
+        // A save leaves the buttons where they were: a double tap's second tap must find them
+        // still held.
+        if (e && !hasCode(reply, "0000")) e->saving.release();
+        if (e && !save.submission && hasCode(reply, "0000")) e->saving.releaseAfterDoubleTap(app.engine);
         if (!hasCode(reply, "0000")) {
             if (e) showServiceFailure(app, reply, "แจ้งเตือน", "OK");
             return;

@@ -142,6 +142,54 @@ TEST_F(SecondTaps, EveryControlThatSendsTakesNoSecondTapUntilItsReplyHasCome) {
     }
 }
 
+// On a fast network the first tap's reply is in before the second tap of a double tap: the
+// second tap still sends nothing, and meets nothing that the reply changed (the PIN fields
+// emptied by a success are no PIN missing). A tap after the double tap works again.
+TEST_F(SecondTaps, TheSecondTapOfADoubleTapAfterAQuickReplyDoesNothing) {
+    // ("รับ OTP" gives way to its countdown once the code is sent.)
+    const std::vector<Case> cases = {
+        {"เปลี่ยนรหัสผ่าน", "changepassword", [](SecondTaps& t) { t.openPinChange(); },
+         [](SecondTaps& t) { t.h.tapText("เปลี่ยนรหัสผ่าน"); }},
+        {"บักทึกไว้ก่อน", "editshop", [](SecondTaps& t) { t.openFromMyShops(completeShop()); },
+         [](SecondTaps& t) { t.tapOn("บักทึกไว้ก่อน"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        c.reach(*this);
+        if (HasFatalFailure()) return;
+        const size_t before = h.platform().requestsTo(c.operation).size();
+        const size_t alertsShown = h.platform().alerts().size();
+        h.platform().reply(c.operation, ScriptedReply::json(done()));
+        c.tap(*this);
+        h.advance(20);
+        ASSERT_EQ(h.platform().requestsTo(c.operation).size(), before + 1);
+        ASSERT_FALSE(h.platform().activityIndicatorShown()) << "the reply is in";
+        h.advance(60);
+        c.tap(*this);
+        h.advance(20);
+        EXPECT_EQ(h.platform().requestsTo(c.operation).size(), before + 1) << "the second tap sent nothing";
+        EXPECT_EQ(h.platform().alerts().size(), alertsShown) << "nor warned of anything";
+
+        // Later, a tap of its own: the control works (a PIN change from fields filled anew).
+        h.advance(engine::kDoubleTapMs);
+        if (c.operation == std::string("changepassword")) {
+            const auto fields = h.fields();
+            h.type(*fields[0], "5678");
+            h.type(*fields[1], "2468");
+            h.type(*fields[2], "2468");
+        }
+        h.platform().reply(c.operation, ScriptedReply::json(refused("ลองใหม่")));
+        c.tap(*this);
+        h.advance(20);
+        EXPECT_EQ(h.platform().requestsTo(c.operation).size(), before + 2) << "a later tap sends";
+        h.advance(500);
+        while (!h.platform().openAlerts().empty())
+            h.platform().answerAlert(h.platform().openAlerts().back().buttons.back());
+        h.advance(50);
+        leaveToHome();
+    }
+}
+
 // The same for the controls before the sign-in: the sign-in itself and the PIN recovery.
 TEST(SecondTapsSignedOut, TheSignInAndTheRecoveryTakeNoSecondTap) {
     struct Case { const char* control; const char* operation; bool recovery; };

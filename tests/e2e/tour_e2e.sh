@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
     # coming first among the libraries, nor count what trickle keeps to the end as a leak.
     --uplink) uplink=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
                           "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/trickle.supp"
-                          trickle -s -u "$2") ;;
+                          "$(dirname "$0")/slow_uplink.sh" "$build" "$2") ;;
     --check) check=$2 ;;
     --goldens) goldens=$2 ;;
     *) echo "unknown option $1"; exit 2 ;;
