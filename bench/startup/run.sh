@@ -8,25 +8,39 @@
 # the paint of the display tree (the window's buffer, the logo) and the rest of the first show
 # (the status bar over the tree, the buffer handed to the screen).
 #
-#   bench/startup/run.sh BUILD_DIR [RUNS]
+#   bench/startup/run.sh [--again] BUILD_DIR [RUNS]
 #
 # Every run starts with empty data and cache folders, as on a first launch, inside one D-Bus
 # session with an unlocked keyring (scripts/session.sh), since the store opens at launch.
+# With --again, every run finds the data folder that the warm-up run left (the store, the
+# pictures kept ready-made), as every launch after the first does; the caches folder is
+# emptied by the app itself at launch.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [RUNS]" >&2
+usage="usage: $0 [--again] BUILD_DIR [RUNS]"
+again=0
+positional=()
+for argument in "$@"; do
+  case "$argument" in
+    --help | -h) echo "$usage"; exit 0 ;;
+    --again) again=1 ;;
+    -*) echo "$0: unknown option $argument" >&2; echo "$usage" >&2; exit 2 ;;
+    *) positional+=("$argument") ;;
+  esac
+done
+if [ ${#positional[@]} -lt 1 ] || [ ${#positional[@]} -gt 2 ]; then
+  echo "$usage" >&2
   exit 2
 fi
 if [ -z "${ORVANI_IN_SESSION:-}" ]; then
   exec "$root/scripts/session.sh" "$0" "$@"
 fi
 
-build=$(cd "$1" && pwd)
-runs=${2:-15}
+build=$(cd "${positional[0]}" && pwd)
+runs=${positional[1]:-15}
 agent="$build/platform/qt/orvani-agent"
 [ -x "$agent" ] || { echo "no $agent: build it first" >&2; exit 2; }
 
@@ -39,7 +53,9 @@ launch() {
   local folders="$work/run-$run"
   mkdir -p "$folders"
   (
-    export XDG_DATA_HOME="$folders/data" XDG_CACHE_HOME="$folders/cache"
+    data="$folders/data"
+    [ "$again" = 1 ] && data="$work/run-warm-up/data"
+    export XDG_DATA_HOME="$data" XDG_CACHE_HOME="$folders/cache"
     # The launch time is taken inside the time limit's own process, as late as the shell allows:
     # the next thing is exec, so neither `timeout` nor this shell counts.
     exec timeout 30 bash -c 'ORVANI_BENCH_T0="${EPOCHREALTIME/./}000" exec "$0" "$@"' "$agent" --offscreen \
@@ -77,7 +93,9 @@ stats() {
 awk '{ printf "%s %.3f\n", $0, $1 + $2 }' "$work/results" >"$work/with-total"
 mv "$work/with-total" "$work/results"
 
-echo "orvani-agent start-up, offscreen 1080x1920, $runs runs (after 1 warm-up run)"
+launches="first launches"
+[ "$again" = 1 ] && launches="later launches, the warm-up run's data folder kept"
+echo "orvani-agent start-up, offscreen 1080x1920, $runs runs (after 1 warm-up run), $launches"
 printf '%-32s %10s %10s %10s\n' "" median min max
 printf '%-32s %s\n' "exec -> main (ms)" "$(stats 1)"
 printf '%-32s %s\n' "main -> first splash frame (ms)" "$(stats 2)"

@@ -2,7 +2,10 @@
 
 #include "text_layout.h"
 
+#include "engine/touch.h"
+
 #include <QBoxLayout>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +34,8 @@ const QColor kBox(248, 248, 248);
 const QColor kLine(200, 200, 204);
 const QColor kButtonInk(0, 122, 255);
 const QColor kVeil(0, 0, 0, 100);
+// How long after a click another one at the same place is the second click of a double click.
+constexpr int kDoubleClickMs = static_cast<int>(engine::kDoubleTapMs);
 
 QFont fontOf(double points, double scale, bool bold) {
     QFont font(systemFontFamily());
@@ -47,9 +52,18 @@ public:
         setFlat(true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        shown_.start();
     }
 
 protected:
+    // An alert that a tap has just brought up may lie under the finger (a warning over the
+    // button that asked for it): the second click of that double click is no answer, and the
+    // agent gets to read the alert. As on a phone, whose alert takes no touch while it appears.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (shown_.elapsed() < kDoubleClickMs) return event->accept();
+        QPushButton::mousePressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (isDown()) p.fillRect(rect(), QColor(0, 0, 0, 25));
@@ -58,6 +72,9 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
+
+private:
+    QElapsedTimer shown_;
 };
 
 }  // namespace
@@ -77,7 +94,6 @@ public:
         raise();
         QTimer::singleShot(kDoubleClickMs, this, [this] { deleteLater(); });
     }
-    static constexpr int kDoubleClickMs = 400;
 
 protected:
     void paintEvent(QPaintEvent*) override {}

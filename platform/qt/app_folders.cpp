@@ -42,6 +42,7 @@ AppFolders AppFolders::standard(std::filesystem::path package) {
     AppFolders folders{made(data + "/Documents"), made(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)),
                        std::move(package)};
     makePrivate(folders.documents.parent_path());
+    folders.readyMade = folders.documents.parent_path() / "Ready-made";
     return folders;
 }
 

@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "ready_made.h"
 #include "wheel.h"
 
 #include "engine/query.h"
@@ -53,6 +54,8 @@ Canvas::Canvas(EngineDriver& driver, QtPlatform& platform, QWidget* parent)
       keyboard_(new KeyboardPanel(*this, [this](const PanelKey& key) { pressKey(key); })),
       overlayLayer_(new OverlayLayer(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (!platform.folders().readyMade.empty())
+        pictures_.keepReadyMade(std::make_shared<ReadyMade>(platform.folders().readyMade));
     // Taps on the canvas leave the keyboard focus where it is, as on a phone: the app moves it.
     setFocusPolicy(Qt::NoFocus);
     // The pointer's place, for the keys that scroll the list under it.
@@ -168,6 +171,8 @@ void Canvas::paintEvent(QPaintEvent* event) {
     // came a frame later would show the screen without it first, and only delay the screen
     // whole. Every later paint leaves its pictures to the workers.
     if (pictures_.lookedUpAny()) pictures_.setWork(PictureCache::Work::Background);
+    // Its pictures as drawn are kept for the next launch once this frame is up.
+    if (pictures_.readyMadeToWrite()) QTimer::singleShot(0, this, [this] { pictures_.writeReadyMade(); });
     // A paint that still lacks pictures being read or made does not show the screen yet.
     if (afterPaint_ && pictures_.working() == 0 && !pictures_.hasNews() && !framePainter_.waiting()) afterPaint_();
 }

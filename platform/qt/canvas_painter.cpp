@@ -103,9 +103,29 @@ QImage compose(const QImage& picture, QSize size, const QImage* mask, const QRec
 // side by side (the pieces of a selected tab) meet without a seam. False while the picture as
 // drawn (or its mask) is still being made: nothing of it is painted yet.
 bool paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures) {
+    const QRectF box = localBox(image);
+    // A high-density display (QT_SCALE_FACTOR=2) has more device pixels than the painter's
+    // transform says: the picture is made for those.
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QTransform toDevice = p.transform() * QTransform::fromScale(ratio, ratio);
+    // Only moved and scaled, the right way up: the box lands on whole device pixels.
+    const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
+    // A plain copy: without smoothing, which has nothing to smooth here, Qt blends it in one
+    // pass instead of sharing it out over its thread pool, for a tenth of the CPU time.
+    const auto copyAt = [&p, ratio](QPoint at, const QImage& drawn) {
+        p.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(at, drawn);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    };
+    QRect plainPixels;
+    const QImage ready = readyPicture(image, toDevice, pictures, &plainPixels);
+    if (!ready.isNull()) {
+        copyAt(plainPixels.topLeft(), ready);
+        return true;
+    }
     const QImage& picture = pictures.picture(image.file());
     if (picture.isNull()) return true;
-    const QRectF box = localBox(image);
     const QImage* mask = nullptr;
     QRectF maskBox;
     if (image.mask) {
@@ -121,12 +141,6 @@ bool paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
     }
     if (box.width() <= 0 || box.height() <= 0) return true;
 
-    // A high-density display (QT_SCALE_FACTOR=2) has more device pixels than the painter's
-    // transform says: the picture is made for those.
-    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
-    const QTransform toDevice = p.transform() * QTransform::fromScale(ratio, ratio);
-    // Only moved and scaled, the right way up: the box lands on whole device pixels.
-    const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     QRect pixels;
     if (upright) {
         const QRectF device = toDevice.mapRect(box);
@@ -136,8 +150,7 @@ bool paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
             pixels = QRect(QPoint(qRound(device.left()), qRound(device.top())),
                            QSize(qRound(device.width()), qRound(device.height())));
         } else {
-            pixels.setCoords(qRound(device.left()), qRound(device.top()), qRound(device.right()) - 1,
-                             qRound(device.bottom()) - 1);
+            pixels = plainDevicePixels(device);
         }
     } else {
         pixels.setSize(QSize(qRound(box.width() * std::hypot(toDevice.m11(), toDevice.m12())),
@@ -160,12 +173,8 @@ bool paintImage(QPainter& p, const engine::Image& image, PictureCache& pictures)
         p.drawImage(box, drawn);
         return true;
     }
-    // A plain copy: without smoothing, which has nothing to smooth here, Qt blends it in one
-    // pass instead of sharing it out over its thread pool, for a tenth of the CPU time.
-    p.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(pixels.topLeft(), drawn);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!mask && !plainPixels.isEmpty() && pixels == plainPixels) pictures.madeReady(image.file(), pixels.size(), drawn);
+    copyAt(pixels.topLeft(), drawn);
     return true;
 }
 
@@ -284,6 +293,22 @@ std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& to
     std::vector<PaintItem> items;
     Lister{snapScrolled, area, fields, items}.add(root, toDevice, 1, std::nullopt, nullptr, false, false);
     return items;
+}
+
+QRect plainDevicePixels(const QRectF& device) {
+    QRect pixels;
+    pixels.setCoords(qRound(device.left()), qRound(device.top()), qRound(device.right()) - 1, qRound(device.bottom()) - 1);
+    return pixels;
+}
+
+QImage readyPicture(const engine::Image& image, const QTransform& toDevice, PictureCache& pictures, QRect* pixels) {
+    const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
+    const QRectF box = localBox(image);
+    if (image.mask || !upright || box.width() <= 0 || box.height() <= 0) return {};
+    const QRect at = plainDevicePixels(toDevice.mapRect(box));
+    if (at.isEmpty()) return {};
+    if (pixels) *pixels = at;
+    return pictures.readyMade(image.file(), at.size());
 }
 
 bool paintItem(QPainter& p, const PaintItem& item, PictureCache& pictures, MapTiles* tiles) {

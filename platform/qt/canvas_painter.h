@@ -47,6 +47,14 @@ std::vector<PaintItem> listItems(const engine::Group& root, const QTransform& to
 // when a picture of it is still being made in the background and was left out.
 bool paintItem(QPainter& painter, const PaintItem& item, PictureCache& pictures, MapTiles* tiles);
 void setRenderHints(QPainter& painter);
+// The device pixels of a plain picture's box: its edges rounded to the nearest pixel boundary,
+// so that pictures side by side meet without a seam.
+QRect plainDevicePixels(const QRectF& device);
+// A plain picture (no mask) as drawn through `toDevice`, right way up, when the cache has it
+// ready-made (PictureCache::readyMade), with the device pixels it covers in `pixels`; a null
+// image otherwise, and then the picture is made from its file.
+QImage readyPicture(const engine::Image& image, const QTransform& toDevice, PictureCache& pictures,
+                    QRect* pixels = nullptr);
 
 void paintTree(QPainter& painter, const engine::Group& root, PictureCache& pictures, MapTiles* tiles = nullptr,
                const PaintedFields& fields = {});

@@ -105,7 +105,9 @@ std::optional<Entry> entryOf(const PaintItem& item, std::size_t index, PictureCa
         }
         case engine::Kind::Image: {
             const auto& image = static_cast<const engine::Image&>(object);
-            const QImage& picture = pictures.picture(image.file());
+            // A picture kept ready-made needs its file read only when it is made again.
+            const QImage ready = readyPicture(image, t, pictures);
+            const QImage picture = ready.isNull() ? pictures.picture(image.file()) : ready;
             if (picture.isNull()) return std::nullopt;
             *n++ = image.maskScaleX, *n++ = image.maskScaleY;
             // A file replaced by a download is a new picture.
@@ -174,8 +176,10 @@ std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Siz
     items = listItems(stage, letterbox.transform(), contentPixels, true, paintedFields(stage, content));
     std::vector<std::filesystem::path> files;
     for (const PaintItem& item : items)
-        if (item.object->kind() == engine::Kind::Image)
-            files.push_back(static_cast<const engine::Image&>(*item.object).file());
+        if (item.object->kind() == engine::Kind::Image) {
+            const auto& image = static_cast<const engine::Image&>(*item.object);
+            if (readyPicture(image, item.transform, pictures).isNull()) files.push_back(image.file());
+        }
     pictures.preload(files);
     std::vector<Entry> now;
     for (std::size_t i = 0; i < items.size(); ++i)

@@ -1,5 +1,7 @@
 #include "picture_cache.h"
 
+#include "ready_made.h"
+
 #include "engine/display.h"
 
 #include <QCoreApplication>
@@ -123,6 +125,15 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
         bool reading = false;  // a read of `stamp` runs on a worker
     };
     using Drawn = std::pair<DrawnIndex, QImage>;
+    // A picture ready-made at a size: what readyMade found (or madeReady was given) for it.
+    struct Ready {
+        Stamp stamp;
+        QImage image;
+        std::uint64_t checkedInPaint = 0;
+        bool checked = false;
+        bool wanted = false;  // the store has none: the one made in this paint is to be written
+    };
+    using ReadyIndex = std::tuple<std::filesystem::path, int, int>;
 
     State(double pixelsPerPoint, Work work)
         : pixelsPerPoint(pixelsPerPoint),
@@ -135,6 +146,7 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
                   box->deleteLater();
           }) {}
 
+    Stamp stampOf(const std::filesystem::path& file) const;
     Entry& load(std::map<std::filesystem::path, Entry>& cache, const std::filesystem::path& file, bool asMask);
     // Checks the file behind `entry` in this paint: whether it is to be read again.
     bool changed(Entry& entry, const std::filesystem::path& file);
@@ -163,6 +175,9 @@ struct PictureCache::State : std::enable_shared_from_this<State> {
     std::map<DrawnIndex, std::list<Drawn>::iterator> drawnIndex;
     std::size_t drawnBytes = 0;
     std::set<DrawnIndex> composing;
+    std::shared_ptr<const ReadyMade> store;
+    std::map<ReadyIndex, Ready> ready;
+    std::vector<std::pair<ReadyMade::Key, QImage>> toWrite;
     std::size_t inFlight = 0;
     std::vector<std::function<void()>> news;
     std::function<void()> onArrival;
@@ -207,11 +222,15 @@ void PictureCache::State::announce() {
         Qt::QueuedConnection);
 }
 
-bool PictureCache::State::changed(Entry& entry, const std::filesystem::path& file) {
-    entry.checkedInPaint = paint;
+Stamp PictureCache::State::stampOf(const std::filesystem::path& file) const {
     const std::filesystem::path chosen = pictureVariant(file, pixelsPerPoint);
     const QFileInfo info(QString::fromStdString(chosen.string()));
-    Stamp now{chosen, info.exists() ? info.lastModified() : QDateTime(), info.exists() ? info.size() : -1};
+    return {chosen, info.exists() ? info.lastModified() : QDateTime(), info.exists() ? info.size() : -1};
+}
+
+bool PictureCache::State::changed(Entry& entry, const std::filesystem::path& file) {
+    entry.checkedInPaint = paint;
+    Stamp now = stampOf(file);
     if (entry.stamp == now) return false;
     entry.stamp = std::move(now);
     return true;
@@ -292,7 +311,9 @@ PictureCache::PictureCache(double pixelsPerPoint, Work work)
 
 void PictureCache::setWork(Work work) { state_->work = work; }
 
-bool PictureCache::lookedUpAny() const { return !state_->pictures.empty() || !state_->masks.empty(); }
+bool PictureCache::lookedUpAny() const {
+    return !state_->pictures.empty() || !state_->masks.empty() || !state_->ready.empty();
+}
 
 PictureCache::~PictureCache() = default;
 
@@ -407,6 +428,62 @@ void PictureCache::preload(const std::vector<std::filesystem::path>& files) {
         r.entry->image = std::move(r.read.image);
         r.entry->natural = r.read.natural;
     }
+}
+
+void PictureCache::keepReadyMade(std::shared_ptr<const ReadyMade> store) { state_->store = std::move(store); }
+
+namespace {
+
+ReadyMade::Key readyKey(const Stamp& stamp, QSize size) { return {stamp.chosen, stamp.size, stamp.modified, size}; }
+
+}  // namespace
+
+QImage PictureCache::readyMade(const std::filesystem::path& file, QSize size) {
+    State& state = *state_;
+    if (!state.store) return {};
+    const State::ReadyIndex index{file, size.width(), size.height()};
+    // Later paints look only at what the first one found or made: a picture that it did not
+    // draw is not checked again and again.
+    if (state.work != Work::Now && !state.ready.count(index)) return {};
+    State::Ready& ready = state.ready[index];
+    if (state.paint > 0 && ready.checkedInPaint == state.paint) return ready.image;
+    ready.checkedInPaint = state.paint;
+    Stamp now = state.stampOf(file);
+    if (ready.checked && ready.stamp == now) return ready.image;
+    ready.checked = true;
+    ready.stamp = std::move(now);
+    ready.image = QImage();
+    ready.wanted = false;
+    // Only a paint at once looks on disk: the window's first. Later ones make a changed file's
+    // picture as any other, in the background.
+    if (state.work == Work::Now && ready.stamp.size >= 0) {
+        ready.image = state.store->read(readyKey(ready.stamp, size));
+        ready.wanted = ready.image.isNull();
+    }
+    return ready.image;
+}
+
+void PictureCache::madeReady(const std::filesystem::path& file, QSize size, const QImage& drawn) {
+    State& state = *state_;
+    if (!state.store || state.work != Work::Now || drawn.isNull()) return;
+    const auto found = state.ready.find({file, size.width(), size.height()});
+    if (found == state.ready.end() || !found->second.image.isNull()) return;
+    State::Ready& ready = found->second;
+    ready.image = drawn;
+    if (ready.wanted) state.toWrite.emplace_back(readyKey(ready.stamp, size), drawn);
+    ready.wanted = false;
+}
+
+bool PictureCache::readyMadeToWrite() const { return !state_->toWrite.empty(); }
+
+void PictureCache::writeReadyMade() {
+    State& state = *state_;
+    for (auto& [key, picture] : state.toWrite)
+        workers().start([store = state.store, key = std::move(key), picture = std::move(picture)] {
+            yieldToTheEventThread();
+            store->write(key, picture);
+        });
+    state.toWrite.clear();
 }
 
 void PictureCache::setOnArrival(std::function<void()> onArrival) { state_->onArrival = std::move(onArrival); }

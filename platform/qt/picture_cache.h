@@ -27,6 +27,8 @@
 
 namespace qtplatform {
 
+class ReadyMade;
+
 // The file to draw for `file`: name + "@2x" before the extension when that file exists and
 // pixelsPerPoint >= 2, otherwise `file` itself.
 std::filesystem::path pictureVariant(const std::filesystem::path& file, double pixelsPerPoint);
@@ -87,6 +89,21 @@ public:
         double scaleX = 1, scaleY = 1;
     };
     QImage textWhenReady(const TextKey& key, std::function<QImage()> make);
+
+    // Where the pictures as drawn in a paint at once are kept from one launch to the next
+    // (ready_made.h): the window's first paint finds its plain pictures there, without reading
+    // or scaling them. None by default.
+    void keepReadyMade(std::shared_ptr<const ReadyMade> store);
+    // A plain picture (no mask) as drawn at `size` device pixels, when it is at hand ready-made:
+    // taken from the store in a paint at once, and kept from then on while its file stays the
+    // same. Null when there is none: no store, or nothing kept for this file, size and build.
+    QImage readyMade(const std::filesystem::path& file, QSize size);
+    // The picture just made for readyMade's `file` and `size`, which had none: in a paint at
+    // once, kept for the later paints and, unless the store had it, to be written there.
+    void madeReady(const std::filesystem::path& file, QSize size, const QImage& drawn);
+    // Whether madeReady left pictures to write; writeReadyMade hands them to a worker.
+    bool readyMadeToWrite() const;
+    void writeReadyMade();
 
     // Results that have come back wait until a frame takes them in, so that the paints between
     // two frames all see the same pictures.

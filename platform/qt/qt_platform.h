@@ -54,6 +54,7 @@ public:
     void watchUploads(UploadWatch watch) { uploadWatch_ = std::move(watch); }
 
     engine::DeviceInfo device() const override { return device_; }
+    const AppFolders& folders() const { return folders_; }
     void log(std::string_view line) override;
     std::filesystem::path folderPath(engine::Folder folder) const override;
     engine::Size measure(const std::string& text, const engine::TextStyle& style) const override;

@@ -11,6 +11,10 @@
 
 namespace {
 
+// A fresh alert takes no click for this long: the second click of the double click that may
+// have brought it up.
+constexpr int kDoubleClickMs = static_cast<int>(engine::kDoubleTapMs);
+
 using Alerts = testkit::PhoneWindowTest;
 
 struct Chosen {
@@ -304,6 +308,7 @@ TEST_F(Alerts, AnsweringAnAlertOpensNoKeyboardByItself) {
         {"a click on its button",
          [&] {
              QAbstractButton* ok = platform.alerts().open().back().box->buttons().front();
+             QTest::qWait(kDoubleClickMs + 50);  // a click of its own, not the second of a double click
              QTest::mouseClick(ok, Qt::LeftButton);
          }},
     };
@@ -358,6 +363,7 @@ TEST_F(Alerts, TheSecondClickOfADoubleClickOnAnAnswerReachesNothingBehind) {
     runEvents();
     QAbstractButton* ok = platform.alerts().open().back().box->buttons().front();
     const QPoint where = ok->mapTo(&window, ok->rect().center());
+    QTest::qWait(kDoubleClickMs + 50);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
     runEvents();
     ASSERT_EQ(chosen.indexes, std::vector<int>{0});
@@ -372,6 +378,28 @@ TEST_F(Alerts, TheSecondClickOfADoubleClickOnAnAnswerReachesNothingBehind) {
     runEvents();
     EXPECT_EQ(taps, 2) << "a click there a moment later";
     EXPECT_EQ(chosen.indexes, std::vector<int>{0});
+}
+
+// A double click on a button whose tap brings up an alert (a warning over the very button): the
+// alert comes up under the pointer, and the second click answered it before the agent could read
+// it. For a double click's moment the new alert takes no click; then a click answers it.
+TEST_F(Alerts, AnAlertThatComesUpUnderADoubleClickIsNotAnsweredByItsSecondClick) {
+    driver.requestFrame();
+    runEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Chosen chosen;
+    platform.showAlert({"คำเตือน", "กรุณากรอกรหหัสผ่านเดิม", {"ตกลง"}}, chosen.record());
+    runEvents();
+    QAbstractButton* ok = platform.alerts().open().back().box->buttons().front();
+    const QPoint where = ok->mapTo(&window, ok->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    EXPECT_TRUE(chosen.indexes.empty()) << "the second click of the double click answered the alert";
+    ASSERT_EQ(platform.alerts().open().size(), 1u);
+    QTest::qWait(kDoubleClickMs + 50);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, where);
+    runEvents();
+    EXPECT_EQ(chosen.indexes, std::vector<int>{0}) << "a click a moment later";
 }
 
 }  // namespace
