@@ -111,7 +111,10 @@ TEST_F(ChangePin, InputRulesAreCheckedInOrderBeforeAnythingIsSent) {
                           Case{"", "56", "78", "กรุณากรอกรหหัสผ่านเดิม"},
                           // One digit short, in each field.
                           Case{"123", "5678", "5678", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"},
-                          Case{"1234", "567", "567", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"}}) {
+                          Case{"1234", "567", "567", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"},
+                          // A paste with a letter or a space: the keypad keeps its three digits.
+                          Case{"12a4", "5678", "5678", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"},
+                          Case{"1234", "5 78", "5 78", "กรุณากรอกรหหัสผ่านจำนวน 4 หลัก"}}) {
         for (auto& field : h.fields()) h.clear(*field);
         fill(c.current, c.next, c.confirmation);
         const size_t sent = h.platform().requests().size();

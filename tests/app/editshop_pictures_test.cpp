@@ -484,6 +484,9 @@ TEST_F(Pictures, TheTwoFlowsNeverTakeEachOthersPictureInAnyOrderOfTheirSteps) {
             if (preview()) {
                 EXPECT_TRUE(fileBytes(previewPicture().file()) == photo) << where << ": the circle";
             }
+            // Up while either upload is on its way, and only then.
+            const size_t waiting = requests.size() - requestsBefore - uploaded.size();
+            EXPECT_EQ(h.platform().activityIndicatorShown(), waiting > 0) << where << ": " << waiting << " on their way";
         };
         for (const Event& e : order) {
             const double when = at[index(e.kind)][e.step];

@@ -200,6 +200,9 @@ TEST_F(Saving, RefusalsAreToldAndTheAgentStays) {
         h.advance(300);
         EXPECT_EQ(h.scene(), "view.editshop") << c.what;
         EXPECT_TRUE(find("ส่งอนุมติ")) << c.what << ": the buttons stay as they were built";
+        press("ส่งอนุมติ");
+        EXPECT_EQ(h.platform().openAlerts().size(), 1u) << c.what << ": the button takes a tap again";
+        h.pressBack();
         leaveToHome();
     }
 }

@@ -78,14 +78,15 @@ inline engine::Json payment(engine::Json periodName, engine::Json code, engine::
 }
 
 // A reply that ends a list's flow in failure, and the message of the one alert that the agent
-// then sees: the notice with the reply's message, a general one for a reply that cannot be read,
-// and after a transport failure only the service client's network alert ("" here).
+// then sees: the notice with the reply's message, a general one for a reply that cannot be read
+// or gives no message, and after a transport failure only the service client's network alert ("" here).
 struct Failure {
     fake::ScriptedReply reply;
     std::string message;
 };
 inline std::vector<Failure> failures() {
     return {{fake::ScriptedReply::json(refusal("token หมดอายุ")), "token หมดอายุ"},
+            {fake::ScriptedReply::json(refusal("")), "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"},
             {fake::ScriptedReply::text("<html>busy</html>"), "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"},
             {fake::ScriptedReply::noBody(), "ระบบขัดข้อง กรุณาลองใหม่อีกครั้ง"},
             {fake::ScriptedReply::failure(), ""}};

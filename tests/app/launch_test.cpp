@@ -36,6 +36,15 @@ TEST(Launch, FillsTheStateAndEntersTheSplash) {
     EXPECT_EQ(h.scene(), "view.splash");
 }
 
+TEST(Launch, TheStatusBarIsAsHighAsThePlatformSaysButTwentyPointsOnTheDesktop) {
+    struct Case { const char* system; double height; };
+    for (auto c : {Case{"Android", 44}, Case{"iPhone OS", 44}, Case{"Mac OS X", 20}}) {
+        AppHarness h({.statusBarHeight = 44, .systemName = c.system});
+        h.launch();
+        EXPECT_EQ(h.app().myapp.statusBarHeight, c.height) << c.system;
+    }
+}
+
 TEST(Launch, TakesLanguageAndRememberedNumberFromTheStoreOnceItOpensJustAfterTheFirstFrame) {
     AppHarness h({.store = {{"language", "en"}, {"username", "0812345678"}}});
     h.launch();
@@ -67,6 +76,7 @@ TEST(Launch, EmptiesTheCachesFolderButKeepsFoldersAndGoesOnAfterAFailure) {
     AppHarness h;
     const auto caches = h.platform().folderPath(engine::Folder::Caches);
     std::filesystem::create_directories(caches / "keep");
+    std::filesystem::create_directories(caches / "empty");
     for (const char* name : {"a.png", "stuck.png", "z.jpg", "keep/inside.png"}) std::ofstream(caches / name) << "x";
     h.platform().failRemoval("stuck.png", "Operation not permitted");
     h.launch();
@@ -74,6 +84,8 @@ TEST(Launch, EmptiesTheCachesFolderButKeepsFoldersAndGoesOnAfterAFailure) {
     EXPECT_FALSE(std::filesystem::exists(caches / "z.jpg"));
     EXPECT_TRUE(std::filesystem::exists(caches / "stuck.png"));
     EXPECT_TRUE(std::filesystem::exists(caches / "keep/inside.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(caches / "empty")) << "an empty folder stays too";
+    EXPECT_FALSE(h.platform().logged("Error removing file: keep")) << "a folder is not even tried";
     EXPECT_TRUE(h.platform().logged("a.png removed"));
     EXPECT_TRUE(h.platform().logged("Error removing file: stuck.png:Operation not permitted"));
 }
@@ -82,7 +94,11 @@ TEST(Launch, BackKeyAsksBeforeLeavingAndNoKeepsTheAppWhereItWas) {
     AppHarness h;
     h.launch();
     h.advance(20);
-    h.pressBack();
+    h.engine().key({"back", true});
+    h.advance(20);
+    EXPECT_FALSE(h.platform().lastAlert()) << "pressing the key asks nothing yet";
+    h.engine().key({"back", false});
+    h.advance(20);
     const auto alert = h.platform().lastAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, "Warning");

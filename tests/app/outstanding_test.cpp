@@ -299,6 +299,16 @@ TEST_F(Outstanding, AMissingListOrBadRecordsGiveTheSummaryAndTheRowsThereAre) {
     EXPECT_EQ(request->json->at("shopid"), Json::array());
 }
 
+TEST_F(Outstanding, OfSeveralSummariesTheLastCounts) {
+    Json reply = twoShops();
+    const Json earlier = income::outstandingSummary({income::owingShop("9", "ร้านเก่า")}, "1", "9.00", "1.00");
+    reply["returnInfo"].insert(reply["returnInfo"].begin(), earlier["returnInfo"][0]);
+    openList(ScriptedReply::json(reply));
+    for (const char* value : {"3,400.00", "170.00"}) EXPECT_TRUE(h.shows(value)) << value;
+    for (const char* value : {"9.00", "1.00", "ร้านเก่า"}) EXPECT_FALSE(h.shows(value)) << value;
+    EXPECT_EQ(shownStartingWith("เบอร์ติดต่อ : ").size(), 2u);
+}
+
 TEST_F(Outstanding, TwoThousandShopsCostOnlyTheRowsInView) {
     Json shops = Json::array();
     for (int i = 1; i <= 2000; ++i) shops.push_back(income::owingShop(i, "ร้านที่ " + std::to_string(i)));

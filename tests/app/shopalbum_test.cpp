@@ -400,6 +400,11 @@ TEST_F(Album, ARefusedAddTellsTheAgentAndDoesNotReload) {
     EXPECT_EQ(alert->message, "อัลบัมเต็มแล้ว");
     EXPECT_EQ(alert->buttons, std::vector<std::string>{"ตกลง"});
     EXPECT_EQ(sent("getalbumlist"), 1u);
+
+    h.answerAlert("ตกลง");
+    tapAdd();
+    h.advance(100);
+    EXPECT_TRUE(h.platform().photoPickOpen()) << "the add control takes a tap again";
 }
 
 TEST_F(Album, RepliesAfterLeavingChangeNothingOnScreen) {
@@ -446,12 +451,22 @@ TEST_F(Album, AFaultyListShowsNothingAndAddingStillWorks) {
     }
 }
 
-TEST_F(Album, AnEntryWhoseNameWouldLeaveTheCacheIsNeverDownloaded) {
+TEST_F(Album, AnEntryWhoseNameWouldLeaveTheCacheIsNeverDownloadedNorRemoved) {
     Json list = albumOf({"1"});
     list["returnInfo"][0]["albumPict"] = "../data.sqlite";
     open(list);
     EXPECT_TRUE(h.platform().downloads().empty());
     EXPECT_EQ(placeholders(), 1u);
+
+    // Deleted by the service, the entry takes no file of the phone with it.
+    std::ofstream(cached("../data.sqlite")) << "kept";
+    h.platform().reply("delalbum", ScriptedReply::json(editshop::done()));
+    h.platform().reply("getalbumlist", ScriptedReply::json(kEmpty));
+    tapDelete(0);
+    h.answerAlert("ลบ");
+    h.advance(20);
+    EXPECT_EQ(sent("delalbum"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(cached("../data.sqlite")));
 }
 
 class AlbumFromTheEditor : public editshop::Editor {};

@@ -22,7 +22,8 @@ AppHarness rememberedAgent() {
 
 TEST(Splash, WithoutARememberedSignInGoesToTheSignInScreenAfterThreeSeconds) {
     for (const auto& store : {std::map<std::string, std::string>{},
-                              std::map<std::string, std::string>{{"user_type", ""}, {"username", "0812345678"}}}) {
+                              std::map<std::string, std::string>{{"user_type", ""}, {"username", "0812345678"}},
+                              std::map<std::string, std::string>{{"user_type", "facebook"}, {"username", "0812345678"}}}) {
         AppHarness h({.store = store});
         h.launch();
         h.advance(2990);
@@ -72,6 +73,15 @@ TEST(Splash, SignsInAgainWithTheStoredNumberAndPinAndEntersHome) {
     EXPECT_EQ(h.app().db.GET_DATA("user_type"), "username");
     EXPECT_EQ(h.platform().logText().find("tok-123"), std::string::npos);
     EXPECT_EQ(h.platform().logText().find("7391"), std::string::npos);
+}
+
+TEST(Splash, APushIdentifierGoesWithTheSignIn) {
+    AppHarness h({.simulator = true, .store = kRemembered, .keychain = {{"password", "7391"}}});
+    h.launch();
+    h.advance(3000);
+    auto login = h.platform().lastRequestTo("memberlogin");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->json->value("pushid", ""), "123456789");
 }
 
 TEST(Splash, ASlowKeychainDelaysTheSignInAndAPinArrivingAfterTheSplashWasLeftDoesNothing) {

@@ -199,6 +199,7 @@ TEST_F(Store, KeysAndValuesWithQuotesAndSemicolonsAreStoredAsTheyAre) {
 TEST_F(Store, TheOldPinRowIsReadOnceThenLivesOnlyInProtectedStorage) {
     leaveOldPinRow("1234");
     db.connect();
+    EXPECT_EQ(db.GET_DATA("password"), std::nullopt) << "not even the old row reads as a plain value";
     EXPECT_EQ(pin(), "1234");
     EXPECT_EQ(platform.keychain().at("password"), "1234");
     EXPECT_EQ(pinRows(), 0);

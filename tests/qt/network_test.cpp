@@ -89,6 +89,21 @@ TEST(Network, TransportFailuresDoNotComplete) {
     EXPECT_TRUE(untrusted.received().isEmpty()) << untrusted.received().toStdString();
 }
 
+// A redirect is the reply: the request, with the agent's PIN in its body, goes to no other address.
+TEST(Network, ARedirectIsAnsweredAsItCameAndNotFollowed) {
+    TestServer elsewhere({200, "elsewhere"});
+    TestServer moved({302, "moved", TestServer::Behaviour::Answer, 0,
+                      "Location: " + elsewhere.url("/apis/memberlogin").toEncoded() + "\r\n"});
+    NetworkUnderTest net;
+    const auto responses = net.post(moved.url("/apis/memberlogin"));
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_TRUE(responses[0].completed) << responses[0].error;
+    EXPECT_EQ(responses[0].status, 302);
+    EXPECT_EQ(responses[0].body, "moved");
+    EXPECT_EQ(moved.requests(), 1);
+    EXPECT_EQ(elsewhere.connections(), 0);
+}
+
 TEST(Network, ARequestReachesTheServerOnceWhenTheConnectionClosesBeforeTheReply) {
     const TestCertificates certificates = TestCertificates::make();
     const CaFile ca(certificates.caPem);

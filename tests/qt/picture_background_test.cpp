@@ -217,6 +217,48 @@ TEST_F(PictureBackgroundTest, AFileReplacedWhileItIsReadEndsAsTheNewPicture) {
     }
 }
 
+// A cached photo removed (the album deletes its copy once the service has let it go) while its
+// read runs: the read's late result must not bring the photo back.
+TEST_F(PictureBackgroundTest, AFileRemovedWhileItIsReadStaysGone) {
+    const std::filesystem::path shop = file("shop.png");
+    qtplatform::PictureCache pictures(1, Work::Background);
+    pictures.beginPaint();
+    EXPECT_TRUE(pictures.picture(shop).isNull());
+    ASSERT_EQ(pictures.working(), 1u);
+    // The read is done and its result on its way back, not yet taken in.
+    qtplatform::PictureCache::waitForWorkers();
+    ASSERT_TRUE(std::filesystem::remove(shop));
+    pictures.beginPaint();
+    EXPECT_TRUE(pictures.picture(shop).isNull());
+    settle(pictures);
+    QCoreApplication::processEvents();
+    pictures.takeNews();
+    for (int paint = 0; paint < 2; ++paint) {
+        pictures.beginPaint();
+        EXPECT_TRUE(pictures.picture(shop).isNull()) << "paint " << paint;
+    }
+}
+
+TEST_F(PictureBackgroundTest, APictureMadeOnAWorkerIsKeptHoweverLargeSoThatItIsSeen) {
+    qtplatform::PictureCache pictures(1, Work::Background);
+    int made = 0;
+    const auto draw = [&] {
+        // 36 MB: more than all the pictures kept as drawn together.
+        return pictures.drawnWhenReady({.picture = 7, .size = QSize(3000, 3000)}, [&made] {
+            ++made;
+            QImage image(3000, 3000, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            return image;
+        });
+    };
+    EXPECT_TRUE(draw().isNull()) << "not at hand yet";
+    settle(pictures);
+    pictures.takeNews();
+    EXPECT_EQ(draw().size(), QSize(3000, 3000));
+    EXPECT_EQ(draw().size(), QSize(3000, 3000));
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(PictureBackgroundTest, APictureWaitsForItsMaskInsteadOfShowingUncut) {
     Stage stage(*this);
     for (auto& image : stage.images)

@@ -45,7 +45,8 @@ void TestServer::incomingConnection(qintptr descriptor) {
             if (!socket) return;
             if (reply_.behaviour == Behaviour::Answer)
                 socket->write("HTTP/1.1 " + QByteArray::number(reply_.status) + " Reply\r\nContent-Length: " +
-                              QByteArray::number(reply_.body.size()) + "\r\nConnection: close\r\n\r\n" + reply_.body);
+                              QByteArray::number(reply_.body.size()) + "\r\nConnection: close\r\n" + reply_.headers + "\r\n" +
+                              reply_.body);
             socket->disconnectFromHost();
         });
     });

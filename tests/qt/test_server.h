@@ -20,6 +20,7 @@ public:
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
         int delayMs = 0;
+        QByteArray headers;  // more header lines, each ending in "\r\n"
     };
 
     explicit TestServer(Reply reply, std::optional<TestCertificates> tls = std::nullopt);

@@ -83,6 +83,7 @@ TEST_F(RegistrationTest, AnAcceptedOtpLetsTheAgentCreateTheShopOnce) {
     EXPECT_EQ(detail["cateId"], "");
 
     EXPECT_NE(create().value("returnCode", ""), "0000") << "one accepted OTP creates one shop";
+    EXPECT_EQ(verify(requested, requested.otp), "1203") << "an OTP that made a shop is spent";
     EXPECT_EQ(standin.call("requestotp", {{"shopname", "อีกร้าน"}, {"mobile", kOwner}}, agent).value("returnCode", ""),
               "1202");
 }
@@ -129,6 +130,16 @@ TEST_F(RegistrationTest, TheOtpBelongsToItsTransactionReferenceAndAgent) {
     EXPECT_EQ(standin.call("createshop", {{"shopname", kShopName}, {"mobile", kOwner}}, other).value("returnCode", ""),
               "1207");
     EXPECT_EQ(verify(requested, requested.otp), "0000") << "the refusals above used up none of its tries";
+}
+
+TEST_F(RegistrationTest, OnlyAMobileNumberOfTenDigitsFromZeroGetsAnOtpOrAShop) {
+    for (const char* mobile : {"1871234567", "087123456", "08712345678", "08712345a7", " 0871234567", "+66871234567"}) {
+        EXPECT_EQ(standin.call("requestotp", {{"shopname", kShopName}, {"mobile", mobile}}, agent).value("returnCode", ""),
+                  "1201")
+            << mobile;
+        EXPECT_EQ(create(mobile).value("returnCode", ""), "1201") << mobile;
+    }
+    EXPECT_EQ(request_otp(agent, "0612345678").otp.size(), 6u) << "any ten digits from 0";
 }
 
 }  // namespace

@@ -38,6 +38,26 @@ TEST(Fields, TextAcceptsTextAndNumbersOnly) {
     }
 }
 
+TEST(Fields, AnEmptyTextIsMissingWhereATextIsNeededAndAbsenceIsNoProblemWhereItIsOptional) {
+    struct Case {
+        json body;
+        std::optional<std::string> nonempty, optional;
+        const char* nonemptyProblem;  // returnCode of the refusal, or "" for none; optional_text has none
+    };
+    for (const Case& c : std::vector<Case>{{{{"field", "x"}}, "x", "x", ""},
+                                           {{{"field", 5}}, "5", "5", ""},
+                                           {{{"field", ""}}, std::nullopt, "", "1003"},
+                                           {{{"field", nullptr}}, std::nullopt, std::nullopt, "1003"},
+                                           {json::object(), std::nullopt, std::nullopt, "1003"}}) {
+        Fields needed(c.body);
+        EXPECT_EQ(needed.nonempty_text("field"), c.nonempty) << c.body.dump();
+        EXPECT_EQ(needed.problem() ? needed.problem()->code : "", c.nonemptyProblem) << c.body.dump();
+        Fields optional(c.body);
+        EXPECT_EQ(optional.optional_text("field"), c.optional) << c.body.dump();
+        EXPECT_FALSE(optional.problem()) << c.body.dump();
+    }
+}
+
 TEST(Fields, IntegerAcceptsWholeNumbersAsNumberOrText) {
     struct Case {
         json value;

@@ -21,6 +21,7 @@ engine::DeviceInfo deviceOf(const HarnessOptions& options) {
     device.pixelWidth = options.pixelWidth;
     device.pixelHeight = options.pixelHeight;
     device.statusBarHeight = options.statusBarHeight;
+    device.systemName = options.systemName;
     device.simulator = options.simulator;
     return device;
 }

@@ -63,6 +63,7 @@ struct HarnessOptions {
     int pixelWidth = 1080;
     int pixelHeight = 1920;
     double statusBarHeight = 20;
+    std::string systemName = "Android";
     bool simulator = false;
     // Rows of the store's data table, written before launch (an old `password` row included).
     std::map<std::string, std::string> store;
