@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <optional>
-#include <unordered_map>
 
 namespace qtplatform {
 
 namespace {
 
-using Entry = FramePainter::Entry;
+using engine::frames::Entry;
+using engine::frames::PixelRect;
+
+PixelRect pixelsOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QRect rectOf(const PixelRect& r) { return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}; }
 
 // The pixels that QPainter's clip to `rect` leaves open: its edges rounded to the nearest
 // pixel boundary.
@@ -43,11 +44,24 @@ void addColor(double*& n, const engine::Color& c) {
 }
 
 // The looks, reach and solid part of one object to paint; nothing for one that paints nothing.
-std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, const QRect& contentPixels) {
-    Entry e{item, {}, {item.transform.dx(), item.transform.dy()}, {}, {}, false};
+std::optional<Entry> entryOf(const PaintItem& item, std::size_t index, PictureCache& pictures,
+                             const QRect& contentPixels) {
+    Entry e;
+    e.object = item.object;
+    e.carrier = item.carrier;
+    e.movesWithCarrier = item.movesWithCarrier;
+    if (item.window) {
+        const QRectF& w = *item.window;
+        e.window = engine::frames::Window{w.left(), w.top(), w.right(), w.bottom()};
+        // QPainter's clip leaves the same pixels open as move with a scroll.
+        e.windowPixels = e.windowInner = pixelsOf(clipPixels(w));
+    }
+    e.placeX = item.transform.dx();
+    e.placeY = item.transform.dy();
+    e.item = index;
     const engine::DisplayObject& object = *item.object;
     const QTransform& t = item.transform;
-    FramePainter::Looks& looks = e.looks;
+    engine::frames::Looks& looks = e.looks;
     looks.kind = object.kind();
     double* n = looks.numbers.data();
     *n++ = t.m11(), *n++ = t.m12(), *n++ = t.m21(), *n++ = t.m22(), *n++ = item.opacity;
@@ -69,8 +83,10 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
             if (!stroked && rect.fill.a > 0 && t.type() <= QTransform::TxScale) {
                 // Inside its rounded corners (innerPixels leaves out the blended edge pixels).
                 const double inset = rect.cornerRadius * std::max(std::abs(t.m11()), std::abs(t.m22()));
-                e.solid = t.mapRect(localBox(object)).adjusted(inset, inset, -inset, -inset);
-                if (item.window) e.solid &= QRectF(clipPixels(*item.window));
+                QRectF solid = t.mapRect(localBox(object)).adjusted(inset, inset, -inset, -inset);
+                if (item.window) solid &= QRectF(clipPixels(*item.window));
+                const QRect inner = innerPixels(solid);
+                if (!inner.isEmpty()) e.solid = pixelsOf(inner);
             }
             break;
         }
@@ -113,27 +129,14 @@ std::optional<Entry> entryOf(const PaintItem& item, PictureCache& pictures, cons
     }
     const QRect limit = item.window ? clipPixels(*item.window) : contentPixels;
     if (e.always) {
-        e.reach = limit;
+        e.reach = pixelsOf(limit);
     } else {
         // Blended edge pixels; a glyph's picture may stand a pixel off its outline.
         const QRectF box =
             ink ? ink->adjusted(-1, -1, 1, 1) : localBox(object).adjusted(-overhang, -overhang, overhang, overhang);
-        e.reach = t.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & limit;
+        e.reach = pixelsOf(t.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & limit);
     }
     return e;
-}
-
-bool samePixels(const Entry& a, const Entry& b) {
-    return !a.always && !b.always && a.place == b.place && a.item.window == b.item.window && a.looks == b.looks;
-}
-
-std::size_t hashOf(const Entry& e) {
-    std::size_t h = std::hash<std::string>()(e.looks.text);
-    const auto mix = [&h](double v) { h = h * 1000003u ^ std::hash<double>()(v); };
-    mix(e.place.x());
-    mix(e.place.y());
-    for (const double v : e.looks.numbers) mix(v);
-    return h;
 }
 
 // Moves the pixels of `window` by `shift`; what would come from outside it is left as it was.
@@ -154,102 +157,10 @@ void movePixels(QImage& frame, const QRect& window, QPoint shift) {
         for (int y = to.top(); y <= to.bottom(); ++y) moveLine(y);
 }
 
-// The scrolled list whose pixels are best moved: the carrier with the most objects that kept
-// their looks and moved by the same whole number of pixels, and that move.
-struct Scroll {
-    const engine::Group* carrier = nullptr;
-    QRect window;
-    QPoint shift;
-};
-
-std::optional<Scroll> findScroll(const std::vector<Entry>& last, const std::vector<Entry>& now) {
-    std::unordered_map<const engine::DisplayObject*, const Entry*> before;
-    for (const Entry& e : last)
-        if (e.item.movesWithCarrier) before.emplace(e.item.object, &e);
-    std::map<std::tuple<const engine::Group*, int, int>, int> votes;
-    for (const Entry& e : now) {
-        if (!e.item.movesWithCarrier || !e.item.window) continue;
-        const auto found = before.find(e.item.object);
-        if (found == before.end()) continue;
-        const Entry& was = *found->second;
-        if (was.item.carrier != e.item.carrier || was.item.window != e.item.window || !(was.looks == e.looks)) continue;
-        const QPointF moved = e.place - was.place;
-        const QPoint whole(qRound(moved.x()), qRound(moved.y()));
-        if (whole.isNull() || std::abs(moved.x() - whole.x()) > 1e-6 || std::abs(moved.y() - whole.y()) > 1e-6)
-            continue;
-        ++votes[{e.item.carrier, whole.x(), whole.y()}];
-    }
-    const auto best = std::max_element(votes.begin(), votes.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (best == votes.end()) return std::nullopt;
-    const auto [carrier, dx, dy] = best->first;
-    const auto sample = std::find_if(now.begin(), now.end(), [c = carrier](const Entry& e) {
-        return e.item.carrier == c && e.item.movesWithCarrier;
-    });
-    const QRect window = clipPixels(*sample->item.window);
-    if (std::abs(dx) >= window.width() || std::abs(dy) >= window.height()) return std::nullopt;
-    return Scroll{carrier, window, {dx, dy}};
-}
-
-// After the pixels of the scroll's window moved: the last entries where their pixels are now,
-// and the pixels spoilt: those that came into view, and wherever something over the window
-// that does not move along with it was or is, except where it is one colour both here and
-// where the pixels came from.
-QRegion moveEntries(std::vector<Entry>& last, const Scroll& scroll) {
-    const QRect& w = scroll.window;
-    const QPoint s = scroll.shift;
-    QRegion spoilt = QRegion(w) - QRegion(w.translated(s));
-    for (Entry& e : last) {
-        const QRect inside = e.reach & w;
-        if (inside.isEmpty()) continue;
-        if (e.item.carrier == scroll.carrier && w.contains(e.reach)) {
-            e.place += s;
-            e.reach = e.reach.translated(s) & w;
-            if (!e.item.movesWithCarrier && e.item.window) e.item.window = e.item.window->translated(s);
-            continue;
-        }
-        const QRect solid = innerPixels(e.solid);
-        const QRect same = solid & solid.translated(s);
-        spoilt += ((QRegion(inside) + QRegion(inside.translated(s))) - QRegion(same)) & QRegion(w);
-    }
-    return spoilt;
-}
-
-// The pixels that differ between two lists: what appeared, went, changed or moved in the
-// stacking order.
-QRegion compare(const std::vector<Entry>& last, const std::vector<Entry>& now) {
-    std::unordered_multimap<std::size_t, std::size_t> index;
-    index.reserve(last.size());
-    for (std::size_t i = 0; i < last.size(); ++i) index.emplace(hashOf(last[i]), i);
-    std::vector<bool> matched(last.size(), false);
-    QRegion spoilt;
-    std::optional<std::size_t> highest;
-    for (const Entry& e : now) {
-        std::optional<std::size_t> match;
-        const auto [from, to] = index.equal_range(hashOf(e));
-        for (auto it = from; it != to; ++it)
-            if (!matched[it->second] && samePixels(last[it->second], e) && (!match || it->second < *match))
-                match = it->second;
-        if (!match) {
-            spoilt += e.reach;
-            continue;
-        }
-        // Left out of the last paint, the picture is painted now that it may have come.
-        if (last[*match].waiting) spoilt += e.reach;
-        matched[*match] = true;
-        // Below something that was above it: where they overlap, the stacking changed.
-        if (highest && *match < *highest) spoilt += e.reach;
-        highest = std::max(highest.value_or(0), *match);
-    }
-    for (std::size_t i = 0; i < last.size(); ++i)
-        if (!matched[i]) spoilt += last[i].reach;
-    return spoilt;
-}
-
 // Whether two lists paint the same, a map (which changes on its own) aside.
 bool sameList(const std::vector<Entry>& a, const std::vector<Entry>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Entry& x, const Entry& y) {
-        return (x.always && y.always && x.item.object == y.item.object) || samePixels(x, y);
+        return (x.always && y.always && x.object == y.object) || engine::frames::samePixels(x, y);
     });
 }
 
@@ -259,10 +170,10 @@ constexpr int kMostRects = 12;
 }  // namespace
 
 std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Size content,
-                                        const Letterbox& letterbox, PictureCache& pictures) const {
+                                        const Letterbox& letterbox, PictureCache& pictures,
+                                        std::vector<PaintItem>& items) const {
     const QRect contentPixels = clipPixels(letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}));
-    const std::vector<PaintItem> items =
-        listItems(stage, letterbox.transform(), contentPixels, true, paintedFields(stage, content));
+    items = listItems(stage, letterbox.transform(), contentPixels, true, paintedFields(stage, content));
     std::vector<std::filesystem::path> files;
     for (const PaintItem& item : items)
         if (item.object->kind() == engine::Kind::Image) {
@@ -271,8 +182,8 @@ std::vector<Entry> FramePainter::entries(const engine::Group& stage, engine::Siz
         }
     pictures.preload(files);
     std::vector<Entry> now;
-    for (const PaintItem& item : items)
-        if (auto entry = entryOf(item, pictures, contentPixels)) now.push_back(std::move(*entry));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (auto entry = entryOf(items[i], i, pictures, contentPixels)) now.push_back(std::move(*entry));
     return now;
 }
 
@@ -280,26 +191,22 @@ FramePainter::Plan FramePainter::plan(const engine::Group& stage, engine::Size c
                                       QSize frame, PictureCache& pictures) {
     pictures.takeNews();
     pictures.beginPaint();
-    std::vector<Entry> now = entries(stage, content, letterbox, pictures);
+    std::vector<PaintItem> items;
+    std::vector<Entry> now = entries(stage, content, letterbox, pictures, items);
+    const engine::frames::Plan planned =
+        planner_.plan(std::move(now), {0, 0, frame.width(), frame.height()}, whole_ || frame != lastSize_);
     Plan plan;
-    if (whole_ || frame != lastSize_) {
-        plan.spoilt = QRect(QPoint(), frame);
-    } else {
-        if (const auto scroll = findScroll(last_, now)) {
-            plan.move = Move{scroll->window, scroll->shift};
-            plan.spoilt += moveEntries(last_, *scroll);
-        }
-        plan.spoilt += compare(last_, now);
-        plan.spoilt &= QRect(QPoint(), frame);
-    }
-    last_ = std::move(now);
+    if (planned.move) plan.move = Move{rectOf(planned.move->window), QPoint(planned.move->dx, planned.move->dy)};
+    for (const PixelRect& r : planned.spoilt.rects()) plan.spoilt += rectOf(r);
+    items_ = std::move(items);
     lastSize_ = frame;
     whole_ = false;
     return plan;
 }
 
 void FramePainter::paintEntries(QPainter& p, const QRegion& area, std::vector<Entry>& entries,
-                                const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles) {
+                                const std::vector<PaintItem>& items, const QRectF& contentWindow,
+                                PictureCache& pictures, MapTiles* tiles) {
     std::vector<QRect> rects(area.begin(), area.end());
     if (rects.size() > kMostRects) rects = {area.boundingRect()};
     p.save();
@@ -311,15 +218,16 @@ void FramePainter::paintEntries(QPainter& p, const QRegion& area, std::vector<En
         p.fillRect(r, Qt::black);
         const std::optional<QRectF>* clipped = nullptr;
         for (Entry& e : entries) {
-            if (!e.reach.intersects(r)) continue;
-            if (!clipped || *clipped != e.item.window) {
+            if (!rectOf(e.reach).intersects(r)) continue;
+            const PaintItem& item = items[e.item];
+            if (!clipped || *clipped != item.window) {
                 // As a whole paint clips: to the content, or to a clipping group's window instead.
                 p.resetTransform();
-                p.setClipRect(e.item.window.value_or(contentWindow));
+                p.setClipRect(item.window.value_or(contentWindow));
                 p.setClipRect(r, Qt::IntersectClip);
-                clipped = &e.item.window;
+                clipped = &item.window;
             }
-            if (!paintItem(p, e.item, pictures, tiles)) e.waiting = true;
+            if (!paintItem(p, item, pictures, tiles)) e.waiting = true;
         }
     }
     p.restore();
@@ -328,19 +236,22 @@ void FramePainter::paintEntries(QPainter& p, const QRegion& area, std::vector<En
 void FramePainter::paintArea(QPainter& painter, const QRegion& area, const engine::Group& stage, engine::Size content,
                              const Letterbox& letterbox, PictureCache& pictures, MapTiles* tiles) {
     pictures.beginPaint();
-    std::vector<Entry> now = entries(stage, content, letterbox, pictures);
+    std::vector<PaintItem> items;
+    std::vector<Entry> now = entries(stage, content, letterbox, pictures, items);
     // Painted in the middle of an event (a local event loop): the rest of the frame shows the last
     // plan, and the next plan starts afresh.
-    const bool planned = sameList(last_, now);
+    std::vector<Entry>& last = planner_.last();
+    const bool planned = sameList(last, now);
     if (!planned) invalidate();
-    paintEntries(painter, area, now, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
+    paintEntries(painter, area, now, items, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
                  pictures, tiles);
     if (planned)
-        for (std::size_t i = 0; i < now.size(); ++i) last_[i].waiting = last_[i].waiting || now[i].waiting;
+        for (std::size_t i = 0; i < now.size(); ++i) last[i].waiting = last[i].waiting || now[i].waiting;
 }
 
 bool FramePainter::waiting() const {
-    return std::any_of(last_.begin(), last_.end(), [](const Entry& e) { return e.waiting; });
+    const std::vector<Entry>& last = planner_.last();
+    return std::any_of(last.begin(), last.end(), [](const Entry& e) { return e.waiting; });
 }
 
 QRegion FramePainter::paint(QImage& frame, const engine::Group& stage, engine::Size content,
@@ -353,8 +264,8 @@ QRegion FramePainter::paint(QImage& frame, const engine::Group& stage, engine::S
     }
     if (!planned.spoilt.isEmpty()) {
         QPainter p(&frame);
-        paintEntries(p, planned.spoilt, last_, letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}),
-                     pictures, tiles);
+        paintEntries(p, planned.spoilt, planner_.last(), items_,
+                     letterbox.toWindow(engine::Bounds{0, 0, content.width, content.height}), pictures, tiles);
     }
     painted_ = planned.spoilt;
     return planned.spoilt + moved;

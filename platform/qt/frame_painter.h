@@ -6,7 +6,8 @@
 // (listItems snaps it): its pixels are moved inside the list's window instead, and only the
 // strip that comes into view is painted, with whatever does not move along over the window.
 // The canvas has Qt move the pixels in the window's buffer; benchmarks and tests use paint(),
-// which does it all on a picture.
+// which does it all on a picture. The comparison is engine/frame_plan's, which the browser's
+// painter shares; listing the objects and painting them are the Qt platform's own.
 //
 // The pixels always equal a whole paint of the same tree (the tests compare them), but for the
 // pictures that a cache working in the background has not made yet: what lies under them shows
@@ -19,6 +20,7 @@
 #include "picture_cache.h"
 
 #include "engine/display.h"
+#include "engine/frame_plan.h"
 
 #include <QImage>
 #include <QRegion>
@@ -32,7 +34,6 @@ namespace qtplatform {
 
 class FramePainter {
 public:
-    struct Entry;
     // The pixels of a window to move by a whole number of pixels.
     struct Move {
         QRect window;
@@ -61,38 +62,25 @@ public:
     const QRegion& lastPainted() const { return painted_; }
     // The next paint paints everything.
     void invalidate() {
-        last_.clear();
+        planner_.forget();
+        items_.clear();
         whole_ = true;
     }
 
-    // What an object's pixels depend on apart from its place: its kind and everything it draws.
-    struct Looks {
-        engine::Kind kind = engine::Kind::Rect;
-        std::array<double, 20> numbers{};
-        std::string text;
-        bool operator==(const Looks&) const = default;
-    };
-    struct Entry {
-        PaintItem item;
-        Looks looks;
-        QPointF place;  // the transform's translation
-        QRect reach;    // the device pixels that it may change
-        QRectF solid;   // where it paints one colour, opaque or not (rectangles)
-        bool always = false;  // changes on its own (a map, whose tiles arrive)
-        // Painted without its picture, which was still being made: its pixels are to be
-        // painted again, whether or not the object changes.
-        bool waiting = false;
-    };
     // Whether the last paint left out a picture that was still being made.
     bool waiting() const;
 
 private:
-    std::vector<Entry> entries(const engine::Group& stage, engine::Size content, const Letterbox& letterbox,
-                               PictureCache& pictures) const;
-    static void paintEntries(QPainter& painter, const QRegion& area, std::vector<Entry>& entries,
-                             const QRectF& contentWindow, PictureCache& pictures, MapTiles* tiles);
+    // The entries of the tree to paint, and in `items` what each is (its `item`).
+    std::vector<engine::frames::Entry> entries(const engine::Group& stage, engine::Size content,
+                                               const Letterbox& letterbox, PictureCache& pictures,
+                                               std::vector<PaintItem>& items) const;
+    static void paintEntries(QPainter& painter, const QRegion& area, std::vector<engine::frames::Entry>& entries,
+                             const std::vector<PaintItem>& items, const QRectF& contentWindow, PictureCache& pictures,
+                             MapTiles* tiles);
 
-    std::vector<Entry> last_;
+    engine::frames::FramePlanner planner_;
+    std::vector<PaintItem> items_;  // what the planner's last list paints
     QSize lastSize_;
     QRegion painted_;
     bool whole_ = true;

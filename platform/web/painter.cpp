@@ -8,68 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace webplatform {
 
-PixelRect PixelRect::meet(const PixelRect& o) const {
-    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-}
-
-void PixelArea::add(const PixelRect& rect) {
-    if (rect.empty()) return;
-    for (const PixelRect& r : rects_)
-        if (r.contains(rect)) return;
-    std::erase_if(rects_, [&](const PixelRect& r) { return rect.contains(r); });
-    rects_.push_back(rect);
-}
-
-void PixelArea::add(const PixelArea& other) {
-    for (const PixelRect& r : other.rects_) add(r);
-}
-
-void PixelArea::addLess(const PixelRect& rect, const PixelRect& hole) {
-    const PixelRect cut = rect.meet(hole);
-    if (cut.empty()) {
-        add(rect);
-        return;
-    }
-    add({rect.x0, rect.y0, rect.x1, cut.y0});  // above
-    add({rect.x0, cut.y1, rect.x1, rect.y1});  // below
-    add({rect.x0, cut.y0, cut.x0, cut.y1});    // left
-    add({cut.x1, cut.y0, rect.x1, cut.y1});    // right
-}
-
-void PixelArea::clipTo(const PixelRect& bounds) {
-    for (PixelRect& r : rects_) r = r.meet(bounds);
-    std::erase_if(rects_, [](const PixelRect& r) { return r.empty(); });
-}
-
-void PixelArea::simplify(std::size_t most) {
-    if (rects_.size() <= most) return;
-    PixelRect around = rects_.front();
-    for (const PixelRect& r : rects_)
-        around = {std::min(around.x0, r.x0), std::min(around.y0, r.y0), std::max(around.x1, r.x1),
-                  std::max(around.y1, r.y1)};
-    rects_ = {around};
-}
-
-Window Window::meet(const Window& o) const {
-    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-}
-
-bool Window::operator==(const Window& o) const {
-    constexpr double e = 1e-6;
-    return std::abs(x0 - o.x0) < e && std::abs(y0 - o.y0) < e && std::abs(x1 - o.x1) < e && std::abs(y1 - o.y1) < e;
-}
-
 namespace {
 
-using Entry = FramePainter::Entry;
+using engine::frames::Entry;
 using Item = FramePainter::Item;
 
 // The pixels that a window touches, and those wholly inside it.
@@ -173,11 +119,22 @@ struct Lister {
 
 // The looks, reach and solid part of one object to paint; nothing for one that paints nothing
 // (a picture not decoded yet among them).
-std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
-    Entry e{item, {}, item.transform.tx, item.transform.ty, {}, {}, false};
+std::optional<Entry> entryOf(const Item& item, std::size_t index, const PixelRect& canvas) {
+    Entry e;
+    e.object = item.object;
+    e.carrier = item.carrier;
+    e.movesWithCarrier = item.movesWithCarrier;
+    e.window = item.window;
+    if (item.window) {
+        e.windowPixels = outerPixels(*item.window);
+        e.windowInner = innerPixels(*item.window);
+    }
+    e.placeX = item.transform.tx;
+    e.placeY = item.transform.ty;
+    e.item = index;
     const engine::DisplayObject& object = *item.object;
     const Transform& t = item.transform;
-    FramePainter::Looks& looks = e.looks;
+    engine::frames::Looks& looks = e.looks;
     looks.kind = object.kind();
     double* n = looks.numbers.data();
     const engine::Size size = object.contentSize();
@@ -258,127 +215,6 @@ std::optional<Entry> entryOf(const Item& item, const PixelRect& canvas) {
     }
     if (e.reach.empty()) return std::nullopt;
     return e;
-}
-
-bool samePlace(const Entry& a, const Entry& b) {
-    return std::abs(a.placeX - b.placeX) < 1e-6 && std::abs(a.placeY - b.placeY) < 1e-6;
-}
-
-bool samePixels(const Entry& a, const Entry& b) {
-    return !a.always && !b.always && !a.stale && !b.stale && samePlace(a, b) && a.item.window == b.item.window && a.looks == b.looks;
-}
-
-std::size_t hashOf(const Entry& e) {
-    std::size_t h = std::hash<std::string>()(e.looks.text);
-    const auto mix = [&h](double v) { h = h * 1000003u ^ std::hash<double>()(v); };
-    // Places compare within a millionth of a pixel: hashed at a coarser step.
-    mix(std::round(e.placeX * 64));
-    mix(std::round(e.placeY * 64));
-    for (const double v : e.looks.numbers) mix(v);
-    return h;
-}
-
-// The scrolled list whose pixels are best moved: the carrier with the most objects that kept
-// their looks and moved by the same whole number of pixels, and that move.
-struct Scroll {
-    const engine::Group* carrier = nullptr;
-    Window window;
-    int dx = 0, dy = 0;
-};
-
-std::optional<Scroll> findScroll(const std::vector<Entry>& last, const std::vector<Entry>& now) {
-    std::unordered_map<const engine::DisplayObject*, const Entry*> before;
-    for (const Entry& e : last)
-        if (e.item.movesWithCarrier) before.emplace(e.item.object, &e);
-    std::map<std::tuple<const engine::Group*, int, int>, int> votes;
-    for (const Entry& e : now) {
-        if (!e.item.movesWithCarrier || !e.item.window) continue;
-        const auto found = before.find(e.item.object);
-        if (found == before.end()) continue;
-        const Entry& was = *found->second;
-        if (was.item.carrier != e.item.carrier || !(was.item.window == e.item.window) || !(was.looks == e.looks))
-            continue;
-        const double mx = e.placeX - was.placeX, my = e.placeY - was.placeY;
-        const int wx = static_cast<int>(std::lround(mx)), wy = static_cast<int>(std::lround(my));
-        if ((wx == 0 && wy == 0) || std::abs(mx - wx) > 1e-6 || std::abs(my - wy) > 1e-6) continue;
-        ++votes[{e.item.carrier, wx, wy}];
-    }
-    const auto best = std::max_element(votes.begin(), votes.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (best == votes.end()) return std::nullopt;
-    const auto [carrier, dx, dy] = best->first;
-    const auto sample = std::find_if(now.begin(), now.end(), [c = carrier](const Entry& e) {
-        return e.item.carrier == c && e.item.movesWithCarrier;
-    });
-    const PixelRect inner = innerPixels(*sample->item.window);
-    if (std::abs(dx) >= inner.x1 - inner.x0 || std::abs(dy) >= inner.y1 - inner.y0) return std::nullopt;
-    return Scroll{carrier, *sample->item.window, dx, dy};
-}
-
-// The pixels of the scroll's window that keep what they showed, moved by the scroll.
-PixelRect movedPixels(const Scroll& scroll) {
-    const PixelRect inner = innerPixels(scroll.window);
-    return inner.meet(inner.moved(scroll.dx, scroll.dy));
-}
-
-// After the pixels of the scroll's window moved: the last entries where their pixels are now,
-// and the pixels spoilt: those that came into view (and the window's edge pixels, which it
-// covers only in part), and wherever something over the window that does not move along with
-// it was or is, except where it is one colour both here and where the pixels came from.
-PixelArea moveEntries(std::vector<Entry>& last, const Scroll& scroll) {
-    const PixelRect outer = outerPixels(scroll.window);
-    const int dx = scroll.dx, dy = scroll.dy;
-    PixelArea spoilt;
-    spoilt.addLess(outer, movedPixels(scroll));
-    for (Entry& e : last) {
-        const PixelRect inside = e.reach.meet(outer);
-        if (inside.empty()) continue;
-        if (e.item.carrier == scroll.carrier && outer.contains(e.reach)) {
-            // Painted cut by the window, its edges are blended as they would not be elsewhere.
-            if (e.clipSensitive && e.cut) e.stale = true;
-            e.placeX += dx;
-            e.placeY += dy;
-            e.reach = e.reach.moved(dx, dy).meet(outer);
-            if (!e.item.movesWithCarrier && e.item.window) {
-                Window& w = *e.item.window;
-                w = {w.x0 + dx, w.y0 + dy, w.x1 + dx, w.y1 + dy};
-            }
-            continue;
-        }
-        const PixelRect same = e.solid.meet(e.solid.moved(dx, dy));
-        spoilt.addLess(inside, same);
-        spoilt.addLess(inside.moved(dx, dy).meet(outer), same);
-    }
-    return spoilt;
-}
-
-// The pixels that differ between two lists: what appeared, went, changed or moved in the
-// stacking order.
-PixelArea compare(const std::vector<Entry>& last, const std::vector<Entry>& now) {
-    std::unordered_multimap<std::size_t, std::size_t> index;
-    index.reserve(last.size());
-    for (std::size_t i = 0; i < last.size(); ++i) index.emplace(hashOf(last[i]), i);
-    std::vector<bool> matched(last.size(), false);
-    PixelArea spoilt;
-    std::optional<std::size_t> highest;
-    for (const Entry& e : now) {
-        std::optional<std::size_t> match;
-        const auto [from, to] = index.equal_range(hashOf(e));
-        for (auto it = from; it != to; ++it)
-            if (!matched[it->second] && samePixels(last[it->second], e) && (!match || it->second < *match))
-                match = it->second;
-        if (!match) {
-            spoilt.add(e.reach);
-            continue;
-        }
-        matched[*match] = true;
-        // Below something that was above it: where they overlap, the stacking changed.
-        if (highest && *match < *highest) spoilt.add(e.reach);
-        highest = std::max(highest.value_or(0), *match);
-    }
-    for (std::size_t i = 0; i < last.size(); ++i)
-        if (!matched[i]) spoilt.add(last[i].reach);
-    return spoilt;
 }
 
 // The clip on the canvas while objects paint: a clipping group's window, inside the area.
@@ -488,16 +324,16 @@ Transform paintedTransform(const engine::DisplayObject& object, const engine::Gr
 }
 
 std::vector<Entry> FramePainter::entries(const engine::Group& root, engine::Size content, const Letterbox& box,
-                                        const PixelRect& canvas) const {
-    std::vector<Item> items;
+                                        const PixelRect& canvas, std::vector<Item>& items) const {
+    items.clear();
     const PaintedFields fields = engine::paintedTextFields(root, content);
     const Window area{0, 0, static_cast<double>(canvas.x1), static_cast<double>(canvas.y1)};
     Lister{area, fields, items}.add(root, {box.scale, box.scale, box.offsetX, box.offsetY}, 1, std::nullopt, nullptr,
                                     false, false);
     std::vector<Entry> now;
     now.reserve(items.size());
-    for (const Item& item : items)
-        if (auto entry = entryOf(item, canvas)) now.push_back(std::move(*entry));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (auto entry = entryOf(items[i], i, canvas)) now.push_back(std::move(*entry));
     return now;
 }
 
@@ -535,10 +371,11 @@ void FramePainter::paintArea(const PixelArea& area) const {
     for (const PixelRect& r : area.rects()) {
         orvani_js_area_begin(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
         Clipping clipping;
-        for (const Entry& e : last_) {
+        for (const Entry& e : planner_.last()) {
             if (e.reach.meet(r).empty()) continue;
-            clipping.use(e.item.window);
-            paintEntry(e.item);
+            const Item& item = items_[e.item];
+            clipping.use(item.window);
+            paintEntry(item);
         }
         clipping.use(std::nullopt);
         orvani_js_area_end();
@@ -550,28 +387,23 @@ void FramePainter::paint(const engine::Group& root, engine::Size content, const 
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
     maskSizes.clear();
     pictureVersions.clear();
-    std::vector<Entry> now = entries(root, content, box, canvas);
-    PixelArea spoilt;
-    std::optional<Scroll> scroll;
-    if (whole_ || !(canvas == lastCanvas_)) {
-        spoilt.add(canvas);
-    } else {
-        scroll = findScroll(last_, now);
-        if (scroll) spoilt.add(moveEntries(last_, *scroll));
-        spoilt.add(compare(last_, now));
-        spoilt.clipTo(canvas);
-        spoilt.simplify(kMostRects);
-        wholeSensitive(spoilt, now, canvas);
+    std::vector<Item> items;
+    std::vector<Entry> now = entries(root, content, box, canvas, items);
+    const bool whole = whole_ || !(canvas == lastCanvas_);
+    engine::frames::Plan plan = planner_.plan(std::move(now), canvas, whole);
+    if (!whole) {
+        plan.spoilt.simplify(kMostRects);
+        wholeSensitive(plan.spoilt, planner_.last(), canvas);
     }
-    last_ = std::move(now);
+    items_ = std::move(items);
     lastCanvas_ = canvas;
     whole_ = false;
     orvani_js_begin_frame();
-    if (scroll) {
-        const PixelRect to = movedPixels(*scroll);
-        orvani_js_move(to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0, scroll->dx, scroll->dy);
+    if (plan.move) {
+        const PixelRect to = plan.move->landing();
+        orvani_js_move(to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0, plan.move->dx, plan.move->dy);
     }
-    paintArea(spoilt);
+    paintArea(plan.spoilt);
     orvani_js_end_frame();
 }
 
@@ -580,12 +412,12 @@ void FramePainter::paintWhole(const engine::Group& root, engine::Size content, c
     const PixelRect canvas{0, 0, static_cast<int>(std::lround(pixelWidth)), static_cast<int>(std::lround(pixelHeight))};
     maskSizes.clear();
     pictureVersions.clear();
-    last_ = entries(root, content, box, canvas);
+    std::vector<Item> items;
+    const engine::frames::Plan plan = planner_.plan(entries(root, content, box, canvas, items), canvas, true);
+    items_ = std::move(items);
     lastCanvas_ = canvas;
     whole_ = false;
-    PixelArea all;
-    all.add(canvas);
-    paintArea(all);
+    paintArea(plan.spoilt);
 }
 
 }  // namespace webplatform

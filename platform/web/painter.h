@@ -8,13 +8,15 @@
 // spoils the pixels it covered and covers, and only those are painted again, with everything
 // that reaches into them. A scrolled list's content lands on whole device pixels inside its
 // window, in every paint: when it moved, its pixels are moved on the canvas instead, and only
-// what comes into view is painted, with whatever does not move along over the window.
+// what comes into view is painted, with whatever does not move along over the window. The
+// comparison is engine/frame_plan's, which the Qt platform's frame painter shares.
 //
 // The pixels equal a whole paint of the same tree: a picture still being decoded paints nothing
 // (what lies under it shows), and its object counts as changed once the picture is there.
 #pragma once
 
 #include "engine/display.h"
+#include "engine/frame_plan.h"
 
 #include <array>
 #include <cmath>
@@ -32,40 +34,9 @@ struct Letterbox {
     static Letterbox fit(double pixelWidth, double pixelHeight, engine::Size content);
 };
 
-// Whole device pixels: x0 ≤ x < x1, y0 ≤ y < y1.
-struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    PixelRect meet(const PixelRect& o) const;
-    PixelRect moved(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
-    bool contains(const PixelRect& o) const { return o.empty() || (o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1); }
-    bool operator==(const PixelRect&) const = default;
-};
-
-// A set of pixels as a few rectangles, which may overlap.
-class PixelArea {
-public:
-    void add(const PixelRect& rect);
-    void add(const PixelArea& other);
-    // What of `rect` lies outside `hole`.
-    void addLess(const PixelRect& rect, const PixelRect& hole);
-    void clipTo(const PixelRect& bounds);
-    // At most `most` rectangles: more become the one around them all.
-    void simplify(std::size_t most);
-    bool empty() const { return rects_.empty(); }
-    const std::vector<PixelRect>& rects() const { return rects_; }
-
-private:
-    std::vector<PixelRect> rects_;
-};
-
-// A window in device pixels, as painted: edges between pixels.
-struct Window {
-    double x0, y0, x1, y1;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    Window meet(const Window& o) const;
-    bool operator==(const Window& o) const;
-};
+using engine::frames::PixelArea;
+using engine::frames::PixelRect;
+using engine::frames::Window;
 
 struct Transform {
     double sx = 1, sy = 1, tx = 0, ty = 0;
@@ -110,34 +81,14 @@ public:
         const engine::Group* carrier = nullptr;
         bool movesWithCarrier = false;
     };
-    // What an object's pixels depend on apart from its place.
-    struct Looks {
-        engine::Kind kind = engine::Kind::Rect;
-        std::array<double, 20> numbers{};
-        std::string text;
-        bool operator==(const Looks&) const = default;
-    };
-    struct Entry {
-        Item item;
-        Looks looks;
-        double placeX = 0, placeY = 0;  // the transform's translation
-        PixelRect reach;                // the pixels it may change
-        PixelRect solid;                // whole pixels where it paints one colour (rectangles)
-        bool always = false;            // changes on its own (a map, whose tiles arrive)
-        // Its edges' blending depends on the clip it is painted under (a rounded or outlined
-        // rectangle, a field): it is painted whole inside an area, never cut by one, and once
-        // cut by its window it is painted again rather than moved.
-        bool clipSensitive = false;
-        bool cut = false;  // its window cuts its reach
-        bool stale = false;  // its pixels are not what painting it now would give
-    };
-
 private:
-    std::vector<Entry> entries(const engine::Group& root, engine::Size content, const Letterbox& box,
-                               const PixelRect& canvas) const;
+    // The entries of the tree to paint, and in `items` what each is (its `item`).
+    std::vector<engine::frames::Entry> entries(const engine::Group& root, engine::Size content, const Letterbox& box,
+                                               const PixelRect& canvas, std::vector<Item>& items) const;
     void paintArea(const PixelArea& area) const;
 
-    std::vector<Entry> last_;
+    engine::frames::FramePlanner planner_;
+    std::vector<Item> items_;  // what the planner's last list paints
     PixelRect lastCanvas_;
     bool whole_ = true;
 };
