@@ -4,7 +4,7 @@
 // with texts and masked pictures under a bar.
 #include "platform/qt/frame_painter.h"
 
-#include "platform/qt/text_layout.h"
+#include "phone_screen.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kPixelWidth = 1080;
-constexpr int kPixelHeight = 1920;
-const engine::Size kContent{320, 569};
-
-class QtMetrics : public engine::TextMetrics {
-public:
-    engine::Size measure(const std::string& text, const engine::TextStyle& style) const override {
-        return qtplatform::measureText(text, style);
-    }
-};
 
 struct Screen {
     std::shared_ptr<engine::Group> root = engine::Group::make();

@@ -3,7 +3,7 @@
 // that comes back too late (its file replaced, its cache gone) does no harm.
 #include "platform/qt/frame_painter.h"
 
-#include "platform/qt/text_layout.h"
+#include "phone_screen.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +21,6 @@
 namespace {
 
 using Work = qtplatform::PictureCache::Work;
-
-constexpr int kPixelWidth = 1080;
-constexpr int kPixelHeight = 1920;
-const engine::Size kContent{320, 569};
-constexpr double kPixelsPerPoint = kPixelWidth / 320.0;
-
-class QtMetrics : public engine::TextMetrics {
-public:
-    engine::Size measure(const std::string& text, const engine::TextStyle& style) const override {
-        return qtplatform::measureText(text, style);
-    }
-};
 
 // Lets the workers finish and their results come back, as the event loop would.
 void settle(qtplatform::PictureCache& pictures) {

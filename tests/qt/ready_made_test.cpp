@@ -5,6 +5,7 @@
 #include "platform/qt/frame_painter.h"
 #include "platform/qt/ready_made.h"
 
+#include "phone_screen.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,6 @@
 namespace {
 
 using Work = qtplatform::PictureCache::Work;
-
-constexpr int kPixelWidth = 1080;
-constexpr int kPixelHeight = 1920;
-const engine::Size kContent{320, 569};
-constexpr double kPixelsPerPoint = kPixelWidth / 320.0;
 
 bool savePicture(const QString& file, QSize size) {
     QImage picture(size, QImage::Format_ARGB32);
